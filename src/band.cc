@@ -1,0 +1,160 @@
+// Line record parsing and band record formatting.
+#include "band.h"
+
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+#include "fixed6.h"
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+         (c >= 'A' && c <= 'F');
+}
+
+// "0x" counts as a hexadecimal prefix only when a hex digit follows it,
+// directly or after the point; otherwise "0x5" style texts read as 0.
+bool starts_hex_number(const char* p, const char* end) {
+  if (end - p < 3 || p[0] != '0' || (p[1] != 'x' && p[1] != 'X')) return false;
+  if (is_hex_digit(p[2])) return true;
+  return p[2] == '.' && end - p >= 4 && is_hex_digit(p[3]);
+}
+
+// Shows a record in a one-line message: control bytes escaped, long texts
+// cut short.
+std::string shown(std::string_view text) {
+  constexpr size_t kMax = 80;
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kMax; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += text.size() > kMax ? "...\"" : "\"";
+  return out;
+}
+
+}  // namespace
+
+double parse_decimal_double(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p != end && is_space(*p)) ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // from_chars would take a second '-' as the sign.
+  if (p == end || *p == '-' || *p == '+')
+    throw std::invalid_argument("not a number");
+  double value = 0;
+  std::from_chars_result result{};
+  if (starts_hex_number(p, end))
+    result = std::from_chars(p + 2, end, value, std::chars_format::hex);
+  else
+    result = std::from_chars(p, end, value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range)
+    throw std::out_of_range("out of the range of a double");
+  if (result.ec != std::errc()) throw std::invalid_argument("not a number");
+  return negative ? -value : value;
+}
+
+bool is_line_record(std::string_view line) {
+  return !line.empty() && line[0] == ' ';
+}
+
+Segment parse_line_record(std::string_view line) {
+  const char* p = line.data() + (line.empty() ? 0 : 1);
+  const char* end = line.data() + line.size();
+  double values[4];
+  for (int field = 1; field <= 4; ++field) {
+    // A space at the very end starts no field, so p == end means missing.
+    if (p >= end)
+      throw std::invalid_argument("it has " + std::to_string(field - 1) +
+                                  " of the 4 coordinates");
+    const char* space =
+        static_cast<const char*>(std::memchr(p, ' ', end - p));
+    const char* field_end = space ? space : end;
+    const std::string_view text(p, field_end - p);
+    try {
+      values[field - 1] = parse_decimal_double(text);
+    } catch (const std::out_of_range&) {
+      throw std::invalid_argument("field " + std::to_string(field) + " " +
+                                  shown(text) + " is out of range");
+    } catch (const std::invalid_argument&) {
+      throw std::invalid_argument("field " + std::to_string(field) + " " +
+                                  shown(text) + " is not a number");
+    }
+    p = space ? space + 1 : end;
+  }
+  return {values[0], values[1], values[2], values[3]};
+}
+
+std::vector<Segment> parse_line_records(
+    const std::vector<std::string_view>& jwg_dat) {
+  std::vector<Segment> segments;
+  for (size_t i = 0; i < jwg_dat.size(); ++i) {
+    if (!is_line_record(jwg_dat[i])) continue;
+    try {
+      segments.push_back(parse_line_record(jwg_dat[i]));
+    } catch (const std::invalid_argument& e) {
+      throw std::runtime_error("line " + std::to_string(i + 1) +
+                               " is not a valid line record (" + e.what() +
+                               "): " + shown(jwg_dat[i]));
+    }
+  }
+  return segments;
+}
+
+void append_band(std::string& out, std::string_view axt, std::string_view bxt,
+                 double ay, double by, double offset, double band_height) {
+  const double ay_top = ay - offset;
+  const double by_top = by - offset;
+  out += "sl ";
+  out += axt;
+  out += ' ';
+  append_fixed6(out, ay_top);
+  out += ' ';
+  out += bxt;
+  out += ' ';
+  append_fixed6(out, by_top);
+  out += ' ';
+  out += bxt;
+  out += ' ';
+  append_fixed6(out, by_top - band_height);
+  out += ' ';
+  out += axt;
+  out += ' ';
+  append_fixed6(out, ay_top - band_height);
+}
+
+void append_band(std::string& out, const Segment& segment, double offset,
+                 double band_height) {
+  std::string axt, bxt;
+  append_fixed6(axt, segment.ax);
+  append_fixed6(bxt, segment.bx);
+  append_band(out, axt, bxt, segment.ay, segment.by, offset, band_height);
+}
+
+std::string line_to_band(std::string line, double offset, double band_height) {
+  std::string out;
+  append_band(out, parse_line_record(line), offset, band_height);
+  return out;
+}

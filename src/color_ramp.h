@@ -1,0 +1,29 @@
+// The colour ramp: one whole-number step per colour component, from the
+// start colour toward the end colour, and the colour record ("lc10 N")
+// written before each band.
+//
+// Packed colours are high * 65536 + middle * 256 + low. Components are
+// neither clamped nor masked, so out-of-range colours carry into the
+// neighbouring bits exactly as the host has always seen them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ColorRamp {
+  int32_t start_high = 0, start_middle = 0, start_low = 0;
+  int32_t end_high = 0, end_middle = 0, end_low = 0;
+  // Always whole numbers: the division is done in integers first.
+  double step_high = 0, step_middle = 0, step_low = 0;
+};
+
+// `band_count` must be at least 1; one band has no steps and stays at the
+// start colour.
+ColorRamp prepare_ramp(int32_t start_color, int32_t end_color,
+                       int32_t band_count);
+
+// The packed colour of band `j` (0-based).
+int32_t band_color(const ColorRamp& ramp, int32_t j);
+
+// Appends "lc10 " and band j's colour, without a line end.
+void append_color_record(std::string& out, const ColorRamp& ramp, int32_t j);

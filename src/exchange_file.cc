@@ -1,0 +1,154 @@
+// File I/O for the exchange file, in binary mode throughout: line ends are
+// handled here, so a Linux build writes exactly the bytes a Windows build
+// does, and a 0x1A byte is data rather than an end of file.
+#include "exchange_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string describe(const fs::path& path) {
+  return "\"" + path.filename().string() + "\"";
+}
+
+std::string errno_text(int error) {
+  return error ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+// Where the bytes really live: a link is followed so that its target is
+// rewritten, as writing through the link always did.
+fs::path resolve(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    fs::path target = fs::canonical(path, ec);
+    if (!ec) return target;
+  }
+  return path;
+}
+
+std::string random_suffix() {
+  std::random_device device;
+  std::mt19937_64 mix((static_cast<uint64_t>(device()) << 32) ^ device());
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(mix()));
+  return text;
+}
+
+struct TempFile {
+  std::FILE* file = nullptr;
+  fs::path path;
+};
+
+// "x" makes the open fail if the name exists, so two runs never share a
+// temporary file even if their random names collided.
+TempFile create_temp_beside(const fs::path& target) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path path = target;
+    path += "." + random_suffix() + ".tmp";
+    errno = 0;
+    if (std::FILE* file = std::fopen(path.string().c_str(), "wbx"))
+      return {file, path};
+    if (errno != EEXIST)
+      throw std::runtime_error("cannot create a temporary file beside " +
+                               describe(target) + errno_text(errno));
+  }
+  throw std::runtime_error("cannot find a free temporary file name beside " +
+                           describe(target));
+}
+
+}  // namespace
+
+std::string read_exchange_file(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) {
+    const bool dangling = fs::is_symlink(fs::symlink_status(path, ec));
+    throw std::runtime_error(describe(path) +
+                             (dangling ? " is a link to nothing"
+                                       : " was not found in this directory"));
+  }
+  // Opening a FIFO or device would block or never end.
+  if (!fs::is_regular_file(status))
+    throw std::runtime_error(describe(path) + " is not a regular file");
+  errno = 0;
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (!file)
+    throw std::runtime_error("cannot open " + describe(path) +
+                             errno_text(errno));
+  std::string bytes;
+  char block[1 << 16];
+  size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0)
+    bytes.append(block, n);
+  const bool failed = std::ferror(file);
+  const int error = errno;
+  std::fclose(file);
+  if (failed)
+    throw std::runtime_error("cannot read " + describe(path) +
+                             errno_text(error));
+  return bytes;
+}
+
+std::vector<std::string_view> split_lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  while (p != end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* line_end = lf ? lf : end;
+    const char* text_end = line_end;
+    if (lf && text_end != p && text_end[-1] == '\r') --text_end;
+    lines.emplace_back(p, text_end - p);
+    p = lf ? lf + 1 : end;
+  }
+  return lines;
+}
+
+void replace_file(const fs::path& path,
+                  const std::function<void(const BlockSink&)>& produce) {
+  const fs::path target = resolve(path);
+  std::error_code ec;
+  const fs::file_status old_status = fs::status(target, ec);
+  // A read-only file stays as the user protected it, on every platform.
+  if (fs::exists(old_status) &&
+      (old_status.permissions() & fs::perms::owner_write) == fs::perms::none)
+    throw std::runtime_error(describe(path) + " is read-only");
+
+  TempFile temp = create_temp_beside(target);
+  try {
+    produce([&](std::string_view block) {
+      errno = 0;
+      if (std::fwrite(block.data(), 1, block.size(), temp.file) !=
+          block.size())
+        throw std::runtime_error("cannot write the new " + describe(path) +
+                                 errno_text(errno));
+    });
+    errno = 0;
+    const bool flushed = std::fflush(temp.file) == 0;
+    const int flush_error = errno;
+    errno = 0;
+    const bool closed = std::fclose(temp.file) == 0;
+    temp.file = nullptr;
+    if (!flushed || !closed)
+      throw std::runtime_error("cannot write the new " + describe(path) +
+                               errno_text(flushed ? errno : flush_error));
+    if (fs::exists(old_status))
+      fs::permissions(temp.path, old_status.permissions(), ec);
+    fs::rename(temp.path, target, ec);
+    if (ec)
+      throw std::runtime_error("cannot replace " + describe(path) + ": " +
+                               ec.message());
+  } catch (...) {
+    if (temp.file) std::fclose(temp.file);
+    fs::remove(temp.path, ec);
+    throw;
+  }
+}

@@ -1,0 +1,79 @@
+// The command-line reader: lowercases each argument, picks the field by its
+// first letter and converts the rest as a base-10 32-bit integer.
+#include "settings.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string lowercase_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Long arguments are cut so that one line of message stays readable.
+std::string quoted(std::string_view text) {
+  constexpr size_t kMax = 60;
+  if (text.size() <= kMax) return "\"" + std::string(text) + "\"";
+  return "\"" + std::string(text.substr(0, kMax)) + "...\"";
+}
+
+}  // namespace
+
+int32_t parse_decimal_int32(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p != end && is_space(*p)) ++p;
+  // from_chars takes a '-' itself but no '+', and must not see a second sign.
+  const char* number = p;
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  if (p == end || !is_digit(*p)) throw std::invalid_argument("no number");
+  if (*number == '+') number = p;
+  int32_t value = 0;
+  auto result = std::from_chars(number, end, value, 10);
+  if (result.ec == std::errc::result_out_of_range)
+    throw std::out_of_range("out of the 32-bit range");
+  return value;
+}
+
+void apply_command_line(const std::vector<std::string>& args,
+                        Settings& settings) {
+  for (const std::string& original : args) {
+    const std::string arg = lowercase_ascii(original);
+    if (arg.empty()) continue;
+    const char a1 = arg[0];
+    if (a1 != 's' && a1 != 'e' && a1 != 'n' && a1 != 'h') continue;
+    int32_t value = 0;
+    try {
+      value = parse_decimal_int32(std::string_view(arg).substr(1));
+    } catch (const std::out_of_range&) {
+      throw std::invalid_argument("the value of " + quoted(original) +
+                                  " is out of range (-2147483648 to "
+                                  "2147483647)");
+    } catch (const std::invalid_argument&) {
+      throw std::invalid_argument("the argument " + quoted(original) +
+                                  " has no whole number after its letter");
+    }
+    switch (a1) {
+      case 's': settings.start_color = value; break;
+      case 'e': settings.end_color = value; break;
+      case 'n': settings.band_count = value; break;
+      case 'h': settings.total_height = value; break;
+    }
+  }
+}
+
+void check_settings(const Settings& settings) {
+  if (settings.band_count < 1)
+    throw std::invalid_argument("the band count must be at least 1, not " +
+                                std::to_string(settings.band_count));
+}

@@ -1,0 +1,34 @@
+// The run's four settings and the command-line reader that fills them.
+//
+// Each argument is a letter (s, e, n or h, either case) followed directly by
+// a decimal integer; anything else is ignored. A value that cannot be read
+// throws before any file is touched, so a typo never costs the user a drawing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Settings {
+  int32_t start_color = 5658198;   // 0x565656
+  int32_t end_color = 16777215;    // 0xFFFFFF
+  int32_t band_count = 20;
+  double total_height = 1000;
+};
+
+// The decimal integer conversion: leading white space, one optional sign,
+// digits; whatever follows the digits is ignored. Throws
+// std::invalid_argument when no digit is found and std::out_of_range outside
+// the 32-bit signed range.
+int32_t parse_decimal_int32(std::string_view text);
+
+// Overwrites the fields of `settings` named by `args` (the arguments after
+// the program name), later arguments winning. Throws std::invalid_argument
+// naming the argument when a value cannot be read.
+void apply_command_line(const std::vector<std::string>& args,
+                        Settings& settings);
+
+// Rejects settings the run cannot use: fewer than one band would rewrite the
+// exchange file empty and so delete the user's lines.
+void check_settings(const Settings& settings);

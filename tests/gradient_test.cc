@@ -1,0 +1,63 @@
+#include "gradient.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string written(const std::vector<Segment>& segments, int32_t start,
+                    int32_t end, int32_t band_count, double band_height,
+                    size_t* blocks = nullptr) {
+  std::string out;
+  write_bands(segments, prepare_ramp(start, end, band_count), band_count,
+              band_height, [&](std::string_view block) {
+                out += block;
+                if (blocks) ++*blocks;
+              });
+  return out;
+}
+
+TEST(WriteBands, ColourAndBandRecordsAlternate) {
+  EXPECT_EQ(written({{0, 0, 100, 0}}, 5658198, 16777215, 3, 10),
+            "lc10 5658198\r\n"
+            "sl 0.000000 0.000000 100.000000 0.000000 100.000000 -10.000000 "
+            "0.000000 -10.000000\r\n"
+            "lc10 11184810\r\n"
+            "sl 0.000000 -10.000000 100.000000 -10.000000 100.000000 "
+            "-20.000000 0.000000 -20.000000\r\n"
+            "lc10 16711422\r\n"
+            "sl 0.000000 -20.000000 100.000000 -20.000000 100.000000 "
+            "-30.000000 0.000000 -30.000000\r\n");
+  EXPECT_EQ(written({}, 0, 0, 20, 50), "");
+}
+
+TEST(WriteBands, OffsetIsAProductNotARunningSum) {
+  // With 0.1-high bands a running sum drifts from j * 0.1 by band 30.
+  const std::string out = written({{0, 0, 1, 0}}, 0, 0, 100, 0.1);
+  std::string expected;
+  for (int j = 0; j < 100; ++j) {
+    expected += "lc10 0\r\n";
+    expected += line_to_band(" 0 0 1 0", j * 0.1, 0.1) + "\r\n";
+  }
+  EXPECT_EQ(out, expected);
+}
+
+TEST(WriteBands, LargeOutputComesInBoundedBlocks) {
+  // Two segments across more bands than the colour cache holds.
+  const int32_t bands = 70000;
+  size_t blocks = 0;
+  const std::string out = written({{1, 2, 3, 4}, {5, 6, 7, 8}}, 0, 0xFFFFFF,
+                                  bands, 1, &blocks);
+  EXPECT_GT(blocks, 5u);
+  EXPECT_LT(out.size() / blocks, 1100000u);
+  const ColorRamp ramp = prepare_ramp(0, 0xFFFFFF, bands);
+  // The last band of the second segment, past the cache.
+  std::string tail;
+  append_color_record(tail, ramp, bands - 1);
+  tail += "\r\n" + line_to_band(" 5 6 7 8", (bands - 1) * 1.0, 1) + "\r\n";
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  size_t lines = 0;
+  for (char c : out) lines += c == '\n';
+  EXPECT_EQ(lines, 2u * 2 * bands);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(ParseDecimalInt32, ReadsLeadingNumber) {
+  const struct {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"0", 0},           {"12abc", 12},       {"12.5", 12},
+      {"+7", 7},          {"-7", -7},          {"-0", 0},
+      {" \t\n\v\f\r42", 42}, {"0x565656", 0},  {"007", 7},
+      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+      {"00000000000000000000001", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_decimal_int32(c.text), c.value) << c.text;
+}
+
+TEST(ParseDecimalInt32, Rejects) {
+  for (const char* text : {"", " ", "x5", "+", "-", "+-5", "-+5", "--5",
+                           ".5", "\x01" "5", "e5"})
+    EXPECT_THROW(parse_decimal_int32(text), std::invalid_argument) << text;
+  for (const char* text : {"2147483648", "-2147483649",
+                           "99999999999999999999999"})
+    EXPECT_THROW(parse_decimal_int32(text), std::out_of_range) << text;
+}
+
+Settings applied(const std::vector<std::string>& args) {
+  Settings settings;
+  apply_command_line(args, settings);
+  return settings;
+}
+
+TEST(ApplyCommandLine, SetsFields) {
+  const struct {
+    std::vector<std::string> args;
+    Settings expected;
+  } cases[] = {
+      {{}, {5658198, 16777215, 20, 1000}},
+      {{"s1", "e2", "n3", "h4"}, {1, 2, 3, 4}},
+      {{"S100", "E200", "N30", "H40"}, {100, 200, 30, 40}},
+      {{"h12.5"}, {5658198, 16777215, 20, 12}},
+      {{"n 5"}, {5658198, 16777215, 5, 1000}},
+      {{"s5", "n9", "s7"}, {7, 16777215, 9, 1000}},
+      {{"h-300"}, {5658198, 16777215, 20, -300}},
+      {{"s-1", "e16777216"}, {-1, 16777216, 20, 1000}},
+      // Ignored: not starting with one of the four letters.
+      {{" n5", "-s5", "x5", "", "5", "--n5"}, {5658198, 16777215, 20, 1000}},
+      // The whole argument is lowered, so the value text may be too.
+      {{"N0X10"}, {5658198, 16777215, 0, 1000}},
+  };
+  for (const auto& c : cases) {
+    const Settings s = applied(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(s.start_color, c.expected.start_color);
+    EXPECT_EQ(s.end_color, c.expected.end_color);
+    EXPECT_EQ(s.band_count, c.expected.band_count);
+    EXPECT_EQ(s.total_height, c.expected.total_height);
+  }
+}
+
+TEST(ApplyCommandLine, BadValueNamesTheArgument) {
+  for (const char* arg : {"n", "hx", "nx5", "height500", "s", "e+",
+                          "n99999999999", "S-2147483649"}) {
+    try {
+      applied({"n3", arg});
+      ADD_FAILURE() << arg << " was accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("\"") + arg + "\""),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(CheckSettings, NeedsAtLeastOneBand) {
+  Settings settings;
+  for (int32_t n : {1, 20, INT32_MAX}) {
+    settings.band_count = n;
+    EXPECT_NO_THROW(check_settings(settings)) << n;
+  }
+  for (int32_t n : {0, -1, INT32_MIN}) {
+    settings.band_count = n;
+    EXPECT_THROW(check_settings(settings), std::invalid_argument) << n;
+  }
+}
+
+}  // namespace
