@@ -10,6 +10,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,19 +49,46 @@ std::string random_suffix() {
   return text;
 }
 
+// Paths go to the runtime in its own encoding: wide on Windows, so that a
+// directory name outside the ANSI code page still works.
+std::FILE* open_file(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+  const std::wstring wide_mode(mode, mode + std::strlen(mode));
+  return _wfopen(path.c_str(), wide_mode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+// Fails with EEXIST if the name is taken. C11's "x" mode does this, but
+// msvcrt.dll ignores "x" and truncates, so Windows asks for _O_EXCL itself.
+std::FILE* create_new_file(const fs::path& path) {
+#ifdef _WIN32
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
+    return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
+#else
+  return open_file(path, "wbx");
+#endif
+}
+
 struct TempFile {
   std::FILE* file = nullptr;
   fs::path path;
 };
 
-// "x" makes the open fail if the name exists, so two runs never share a
-// temporary file even if their random names collided.
+// Created exclusively, so two runs never share a temporary file even if
+// their random names collided.
 TempFile create_temp_beside(const fs::path& target) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     fs::path path = target;
     path += "." + random_suffix() + ".tmp";
     errno = 0;
-    if (std::FILE* file = std::fopen(path.string().c_str(), "wbx"))
+    if (std::FILE* file = create_new_file(path))
       return {file, path};
     if (errno != EEXIST)
       throw std::runtime_error("cannot create a temporary file beside " +
@@ -79,7 +113,7 @@ std::string read_exchange_file(const fs::path& path) {
   if (!fs::is_regular_file(status))
     throw std::runtime_error(describe(path) + " is not a regular file");
   errno = 0;
-  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (!file)
     throw std::runtime_error("cannot open " + describe(path) +
                              errno_text(errno));

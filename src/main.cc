@@ -15,7 +15,9 @@
 
 #ifdef __MINGW32__
 // Arguments arrive as the platform splits them: "*" is not a file list.
-extern "C" int _dowildcard = 0;
+extern "C" {
+int _dowildcard = 0;
+}
 #endif
 
 namespace {

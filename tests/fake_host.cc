@@ -26,6 +26,11 @@ std::vector<std::string> program_command() {
   return command;
 }
 
+bool testing_windows_build() {
+  const char* launcher = std::getenv("GRADBANDS_LAUNCHER");
+  return launcher && *launcher;
+}
+
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -104,7 +109,8 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
     chmod(dir.c_str(), 0555);
   }
 
-  std::vector<std::string> command = program_command();
+  std::vector<std::string> command =
+      options.command.empty() ? program_command() : options.command;
   command.insert(command.end(), args.begin(), args.end());
   HostRun run = run_in_dir(dir, command, options);
 

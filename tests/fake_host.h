@@ -7,6 +7,8 @@
 #include <vector>
 
 struct HostOptions {
+  // The program to start; empty means program_command().
+  std::vector<std::string> command;
   // Limit on the size of any file the program writes (RLIMIT_FSIZE), with
   // SIGXFSZ ignored so writes fail instead of killing it.
   std::optional<long long> file_size_limit;
@@ -28,6 +30,10 @@ struct HostRun {
 // e.g. "wine") followed by GRADBANDS_EXE, or the executable this test was
 // built against.
 std::vector<std::string> program_command();
+
+// True when the program under test is the Windows build, started through a
+// launcher such as Wine.
+bool testing_windows_build();
 
 // Runs the program on `exchange_file` (none when absent) with `args`.
 HostRun run_host(const std::optional<std::string>& exchange_file,

@@ -1,0 +1,190 @@
+// What differs between platforms and must not show: argument splitting, file
+// replacement rules, line ends and bytes. Run against the Linux build these
+// hold trivially; run against the Windows build under Wine they are the
+// point.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <thread>
+
+#include "fake_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Platform, NoWildcardExpansion) {
+  const std::string dir = make_scratch_dir();
+  write_bytes(dir + "/jwc_temp.txt", " 0 0 100 0\n");
+  write_bytes(dir + "/n3", "");  // "*" expanded would read as "n3"
+  std::vector<std::string> command = program_command();
+  command.push_back("*");
+  const HostRun run = run_in_dir(dir, command);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  const std::string out = read_bytes(dir + "/jwc_temp.txt");
+  size_t lines = 0;
+  for (char c : out) lines += c == '\n';
+  EXPECT_EQ(lines, 40u);  // the default 20 bands
+  fs::remove_all(dir);
+}
+
+TEST(Platform, ReplacesAnExistingFileRepeatedly) {
+  const std::string dir = make_scratch_dir();
+  std::vector<std::string> command = program_command();
+  command.push_back("n2");
+  for (int round = 0; round < 3; ++round) {
+    write_bytes(dir + "/jwc_temp.txt", " 0 0 1 " + std::to_string(round) + "\n");
+    const HostRun run = run_in_dir(dir, command);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    const std::string expected =
+        "lc10 5658198\r\nsl 0.000000 0.000000 1.000000 " +
+        std::to_string(round);
+    EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt").substr(0, expected.size()),
+              expected);
+  }
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u);
+  fs::remove_all(dir);
+}
+
+TEST(Platform, HighBytesInAMessageAreShownAsTheyAre) {
+  const std::string input = "\xe5\x9b\xb3\x1a\r\n 1 \xe5\x9b\xb3 3 4\r\n";
+  const HostRun run = run_host(input, {});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.standard_error.find("\" 1 \xe5\x9b\xb3 3 4\""), std::string::npos)
+      << run.standard_error;
+  EXPECT_EQ(run.exchange_file, input);
+}
+
+TEST(Platform, FileHeldOpenWithoutDeleteSharingIsLeftAsItWas) {
+  const char* holder = std::getenv("GRADBANDS_HOLD_OPEN_EXE");
+  if (!testing_windows_build() || !holder)
+    GTEST_SKIP() << "Windows sharing modes: only with the Windows build and "
+                    "GRADBANDS_HOLD_OPEN_EXE";
+  const std::string dir = make_scratch_dir();
+  const std::string original = " 0 0 100 0\r\n";
+  write_bytes(dir + "/jwc_temp.txt", original);
+
+  std::vector<std::string> hold = program_command();
+  hold.back() = holder;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    hold.push_back("jwc_temp.txt");
+    hold.push_back("ready");
+    hold.push_back("20");
+    for (std::string& word : hold) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 200 && !fs::exists(dir + "/ready"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(dir + "/ready")) << "holder did not start";
+  fs::remove(dir + "/ready");
+
+  const HostRun run = run_in_dir(dir, program_command());
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.standard_error.find("cannot replace"), std::string::npos)
+      << run.standard_error;
+  EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt"), original);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u);
+  fs::remove_all(dir);
+}
+
+// One generated exchange file and command line: mostly valid records in
+// every number form the conversion knows, some noise, sometimes an error.
+struct Case {
+  std::string input;
+  std::vector<std::string> args;
+};
+
+Case generate_case(std::mt19937_64& rng) {
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  static const char* const kNumbers[] = {
+      "0", "-0", "100", "-50", "0.3", "1.5e2", "12abc", "0x1p4", "-0x1.8p1",
+      "1e20", "-1e300", "1e-310", "inf", "-inf", "nan", "+7", "123456.789012",
+      "99999.9999995", "0.0000005", "2.5e-6", "\t42", ".5", "5.", "1e309",
+      "x", ""};
+  auto number = [&]() -> std::string {
+    if (pick(3) == 0) return kNumbers[pick(std::size(kNumbers) - (pick(20) ? 2 : 0))];
+    std::uniform_real_distribution<double> value(-1e5, 1e5);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(pick(7)),
+                  value(rng));
+    return text;
+  };
+  Case c;
+  const size_t lines = pick(8);
+  for (size_t i = 0; i < lines; ++i) {
+    switch (pick(6)) {
+      case 0: c.input += "hq"; break;
+      case 1: c.input += "\x1a\xe5\x9b\xb3 text"; break;
+      default:
+        for (int f = 0; f < 4 + static_cast<int>(pick(2)); ++f)
+          c.input += " " + number();
+    }
+    c.input += pick(2) ? "\r\n" : "\n";
+  }
+  if (pick(4) == 0 && !c.input.empty()) c.input.pop_back();
+  static const char* const kColors[] = {"0", "255", "-1", "5658198",
+                                        "16777215", "16777216", "-2147483648",
+                                        "2147483648", "x", " 9", "+4"};
+  static const char* const kCounts[] = {"0", "1", "2", "3", "7", "20", "-1",
+                                        "12.5", " 9", "+4", "x"};
+  static const char* const kHeights[] = {"0", "1", "30", "-300", "1000",
+                                         "2147483647", "7.5", "x"};
+  const size_t args = pick(5);
+  for (size_t i = 0; i < args; ++i) {
+    const char letter = "sSeEnNhHq"[pick(9)];
+    const char lower = static_cast<char>(std::tolower(letter));
+    const char* value = lower == 'n'   ? kCounts[pick(std::size(kCounts))]
+                        : lower == 'h' ? kHeights[pick(std::size(kHeights))]
+                                       : kColors[pick(std::size(kColors))];
+    c.args.push_back(std::string(1, letter) + value);
+  }
+  return c;
+}
+
+std::string without_cr(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+TEST(Platform, SameBytesAsTheLinuxBuild) {
+  const char* reference = std::getenv("GRADBANDS_REFERENCE_EXE");
+  if (!testing_windows_build() || !reference)
+    GTEST_SKIP() << "compares the Windows build with GRADBANDS_REFERENCE_EXE";
+  HostOptions linux_build;
+  linux_build.command = {reference};
+  std::mt19937_64 rng(20261222);
+  int successes = 0;
+  for (int i = 0; i < 300; ++i) {
+    const Case c = generate_case(rng);
+    const HostRun windows = run_host(c.input, c.args);
+    const HostRun linux = run_host(c.input, c.args, linux_build);
+    SCOPED_TRACE(testing::PrintToString(c.input) + " " +
+                 testing::PrintToString(c.args));
+    ASSERT_EQ(windows.exit_status, linux.exit_status);
+    ASSERT_EQ(windows.exchange_file, linux.exchange_file);
+    ASSERT_EQ(without_cr(windows.standard_error), linux.standard_error);
+    successes += linux.exit_status == 0;
+  }
+  EXPECT_GT(successes, 100);  // the corpus must mostly convert
+}
+
+}  // namespace
