@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "exchange_file.h"
 #include "fixed6.h"
 
 namespace {
@@ -107,50 +108,88 @@ Segment parse_line_record(std::string_view line) {
   return {values[0], values[1], values[2], values[3]};
 }
 
-std::vector<Segment> parse_line_records(
-    const std::vector<std::string_view>& jwg_dat) {
+std::vector<Segment> parse_line_records(std::string_view jwg_dat) {
+  size_t record_count = jwg_dat.substr(0, 1) == " ";
+  for (size_t lf = jwg_dat.find('\n'); lf != std::string_view::npos;
+       lf = jwg_dat.find('\n', lf + 1))
+    record_count += lf + 1 < jwg_dat.size() && jwg_dat[lf + 1] == ' ';
   std::vector<Segment> segments;
-  for (size_t i = 0; i < jwg_dat.size(); ++i) {
-    if (!is_line_record(jwg_dat[i])) continue;
+  segments.reserve(record_count);
+
+  std::string_view rest = jwg_dat;
+  for (size_t number = 1; !rest.empty(); ++number) {
+    const std::string_view one_line = next_line(rest);
+    if (!is_line_record(one_line)) continue;
     try {
-      segments.push_back(parse_line_record(jwg_dat[i]));
+      segments.push_back(parse_line_record(one_line));
     } catch (const std::invalid_argument& e) {
-      throw std::runtime_error("line " + std::to_string(i + 1) +
+      throw std::runtime_error("line " + std::to_string(number) +
                                " is not a valid line record (" + e.what() +
-                               "): " + shown(jwg_dat[i]));
+                               "): " + shown(one_line));
     }
   }
   return segments;
 }
 
-void append_band(std::string& out, std::string_view axt, std::string_view bxt,
-                 double ay, double by, double offset, double band_height) {
-  const double ay_top = ay - offset;
-  const double by_top = by - offset;
-  out += "sl ";
-  out += axt;
-  out += ' ';
-  append_fixed6(out, ay_top);
-  out += ' ';
-  out += bxt;
-  out += ' ';
-  append_fixed6(out, by_top);
-  out += ' ';
-  out += bxt;
-  out += ' ';
-  append_fixed6(out, by_top - band_height);
-  out += ' ';
-  out += axt;
-  out += ' ';
-  append_fixed6(out, ay_top - band_height);
+namespace {
+
+void set_number(BandTexts::Number& number, double value) {
+  number.value = value;
+  number.valid = true;
+  number.size = format_fixed6(number.text, value) - number.text;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The top y text, taken from the previous bottom when the value is the same.
+char* write_top(char* out, const BandTexts::Number& previous_bottom,
+                double value) {
+  if (previous_bottom.valid && same_bits(previous_bottom.value, value))
+    return copy_text(out, previous_bottom.view());
+  return format_fixed6(out, value);
+}
+
+}  // namespace
+
+void start_band_texts(BandTexts& texts, const Segment& segment) {
+  set_number(texts.axt, segment.ax);
+  set_number(texts.bxt, segment.bx);
+  texts.ayy.valid = texts.byy.valid = false;
+}
+
+char* write_band(char* out, BandTexts& texts, const Segment& segment,
+                 double offset, double band_height) {
+  // The top edge is moved first, then the band height taken from it.
+  const double ayt = segment.ay - offset;
+  const double byt = segment.by - offset;
+  std::memcpy(out, "sl ", 3);
+  out = copy_text(out + 3, texts.axt.view());
+  *out++ = ' ';
+  out = write_top(out, texts.ayy, ayt);
+  *out++ = ' ';
+  out = copy_text(out, texts.bxt.view());
+  *out++ = ' ';
+  out = write_top(out, texts.byy, byt);
+  *out++ = ' ';
+  out = copy_text(out, texts.bxt.view());
+  *out++ = ' ';
+  set_number(texts.byy, byt - band_height);
+  out = copy_text(out, texts.byy.view());
+  *out++ = ' ';
+  out = copy_text(out, texts.axt.view());
+  *out++ = ' ';
+  set_number(texts.ayy, ayt - band_height);
+  return copy_text(out, texts.ayy.view());
 }
 
 void append_band(std::string& out, const Segment& segment, double offset,
                  double band_height) {
-  std::string axt, bxt;
-  append_fixed6(axt, segment.ax);
-  append_fixed6(bxt, segment.bx);
-  append_band(out, axt, bxt, segment.ay, segment.by, offset, band_height);
+  BandTexts texts;
+  start_band_texts(texts, segment);
+  const size_t start = out.size();
+  out.resize(start + band_record_capacity(texts.axt.size, texts.bxt.size));
+  char* end = write_band(&out[start], texts, segment, offset, band_height);
+  out.resize(end - out.data());
 }
 
 std::string line_to_band(std::string line, double offset, double band_height) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fixed6.h"
+
 // The end points of one line record: A = (ax, ay), B = (bx, by).
 struct Segment {
   double ax = 0, ay = 0, bx = 0, by = 0;
@@ -29,16 +31,39 @@ bool is_line_record(std::string_view line);
 // which field is missing or unreadable.
 Segment parse_line_record(std::string_view line);
 
-// Parses every line record of `jwg_dat`, in order, skipping other lines.
-// Throws std::runtime_error naming the first bad record's line number
-// (1-based) and showing its text.
-std::vector<Segment> parse_line_records(
-    const std::vector<std::string_view>& jwg_dat);
+// Parses every line record of the exchange file's bytes, in order, skipping
+// other lines. Throws std::runtime_error naming the first bad record's line
+// number (1-based) and showing its text. The lines are walked in place
+// rather than listed: on large files the list alone would cost more memory
+// than the segments.
+std::vector<Segment> parse_line_records(std::string_view jwg_dat);
 
-// Appends the band record whose top edge is the segment moved down by
-// `offset`, given A's and B's x already formatted.
-void append_band(std::string& out, std::string_view axt, std::string_view bxt,
-                 double ay, double by, double offset, double band_height);
+// Room write_band may need, given the lengths of the two x texts.
+constexpr size_t band_record_capacity(size_t axt_size, size_t bxt_size) {
+  return 3 + 2 * axt_size + 2 * bxt_size + 4 * kFixed6MaxChars + 7;
+}
+
+// One segment's band texts as its bands are written in order: the x texts,
+// the same for every band, and the previous band's bottom y texts, which the
+// next band's top usually equals bit for bit and so can reuse.
+struct BandTexts {
+  struct Number {
+    double value = 0;
+    bool valid = false;
+    size_t size = 0;
+    char text[kFixed6MaxChars];
+    std::string_view view() const { return {text, size}; }
+  };
+  Number axt, bxt, ayy, byy;
+};
+
+// Starts the texts of a segment's first band.
+void start_band_texts(BandTexts& texts, const Segment& segment);
+
+// Writes the band record whose top edge is the segment moved down by
+// `offset`. Returns the end; no line end is written.
+char* write_band(char* out, BandTexts& texts, const Segment& segment,
+                 double offset, double band_height);
 
 void append_band(std::string& out, const Segment& segment, double offset,
                  double band_height);

@@ -4,6 +4,7 @@
 #include "color_ramp.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -58,10 +59,14 @@ int32_t band_color(const ColorRamp& ramp, int32_t j) {
   return static_cast<int32_t>(sum);  // modulo 2^32, as the hardware adds
 }
 
+char* write_color_record(char* out, const ColorRamp& ramp, int32_t j) {
+  std::memcpy(out, "lc10 ", 5);
+  return std::to_chars(out + 5, out + kColorRecordMaxChars,
+                       band_color(ramp, j))
+      .ptr;
+}
+
 void append_color_record(std::string& out, const ColorRamp& ramp, int32_t j) {
-  char digits[16];
-  auto result = std::to_chars(digits, digits + sizeof digits,
-                              band_color(ramp, j));
-  out += "lc10 ";
-  out.append(digits, result.ptr);
+  char text[kColorRecordMaxChars];
+  out.append(text, write_color_record(text, ramp, j));
 }

@@ -25,5 +25,10 @@ ColorRamp prepare_ramp(int32_t start_color, int32_t end_color,
 // The packed colour of band `j` (0-based).
 int32_t band_color(const ColorRamp& ramp, int32_t j);
 
-// Appends "lc10 " and band j's colour, without a line end.
+// "lc10 -2147483648" is the longest colour record.
+constexpr int kColorRecordMaxChars = 16;
+
+// Writes "lc10 " and band j's colour, without a line end; returns the end.
+char* write_color_record(char* out, const ColorRamp& ramp, int32_t j);
+
 void append_color_record(std::string& out, const ColorRamp& ramp, int32_t j);

@@ -117,11 +117,15 @@ std::string read_exchange_file(const fs::path& path) {
   if (!file)
     throw std::runtime_error("cannot open " + describe(path) +
                              errno_text(errno));
-  std::string bytes;
-  char block[1 << 16];
-  size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0)
-    bytes.append(block, n);
+  // Sized up front: growing by doubling would need up to twice the file.
+  std::string bytes(static_cast<size_t>(fs::file_size(path, ec)), '\0');
+  size_t filled = 0;
+  for (size_t n = 1; n > 0;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
+    n = std::fread(&bytes[filled], 1, bytes.size() - filled, file);
+    filled += n;
+  }
+  bytes.resize(filled);
   const bool failed = std::ferror(file);
   const int error = errno;
   std::fclose(file);
@@ -131,18 +135,18 @@ std::string read_exchange_file(const fs::path& path) {
   return bytes;
 }
 
+std::string_view next_line(std::string_view& rest) {
+  const size_t lf = rest.find('\n');
+  std::string_view line = rest.substr(0, lf);
+  rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+  if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  return line;
+}
+
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
-  const char* p = bytes.data();
-  const char* end = p + bytes.size();
-  while (p != end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* line_end = lf ? lf : end;
-    const char* text_end = line_end;
-    if (lf && text_end != p && text_end[-1] == '\r') --text_end;
-    lines.emplace_back(p, text_end - p);
-    p = lf ? lf + 1 : end;
-  }
+  while (!bytes.empty()) lines.push_back(next_line(bytes));
   return lines;
 }
 

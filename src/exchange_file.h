@@ -15,9 +15,13 @@ inline constexpr char kExchangeFileName[] = "jwc_temp.txt";
 // missing, not a regular file, or cannot be read.
 std::string read_exchange_file(const std::filesystem::path& path);
 
-// Splits at LF; a CR directly before the LF is dropped, any other byte kept.
-// A last line without LF counts; the end after a final LF adds nothing.
-// The views point into `bytes`.
+// Takes the next line off the front of `rest` and returns it. A line ends
+// at LF; a CR directly before the LF is dropped, any other byte kept. A last
+// line without LF counts; the end after a final LF adds nothing, so stop
+// when `rest` is empty. The view points into the same bytes.
+std::string_view next_line(std::string_view& rest);
+
+// Every line of `bytes`, as next_line splits them.
 std::vector<std::string_view> split_lines(std::string_view bytes);
 
 // Receives the new content block by block.

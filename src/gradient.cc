@@ -1,10 +1,13 @@
-// The output loop. The colour records are the same for every segment, so
-// they are made once (for the first bands; beyond that band counts are too
-// large to cache and each is formatted as it comes), and a segment's x texts
-// are the same for all of its bands.
+// The output loop, the program's hot spot: one reusable block buffer filled
+// through raw pointers and handed to the sink at about 1 MiB. The colour
+// records are the same for every segment, so the first bands' records are
+// made once (beyond that each is formatted as it comes, which keeps memory
+// bounded for any band count), and a segment's x texts are the same for all
+// of its bands; band texts reuse the previous band's where they repeat.
 #include "gradient.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "fixed6.h"
@@ -12,43 +15,52 @@
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
-constexpr int32_t kCachedColors = 1 << 16;
+constexpr int32_t kCachedColors = 4096;
+// Room for one colour record and one band record with their line ends.
+constexpr size_t kRecordPairCapacity =
+    kColorRecordMaxChars + 2 +
+    band_record_capacity(kFixed6MaxChars, kFixed6MaxChars) + 2;
 
 }  // namespace
 
 void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
                  int32_t band_count, double band_height,
                  const BlockSink& sink) {
+  // Colour records with their line ends, back to back.
   const int32_t cached = std::min(band_count, kCachedColors);
-  std::vector<std::string> color_records(cached);
+  std::string colors;
+  std::vector<size_t> color_ends;
   for (int32_t j = 0; j < cached; ++j) {
-    append_color_record(color_records[j], ramp, j);
-    color_records[j] += "\r\n";
+    append_color_record(colors, ramp, j);
+    colors += "\r\n";
+    color_ends.push_back(colors.size());
   }
 
-  std::string block;
-  block.reserve(kBlockSize + 1024);
-  std::string axt, bxt;
+  std::string block(kBlockSize + kRecordPairCapacity, '\0');
+  char* const start = block.data();
+  char* const limit = start + kBlockSize;
+  char* out = start;
+  BandTexts texts;
   for (const Segment& segment : segments) {
-    axt.clear();
-    bxt.clear();
-    append_fixed6(axt, segment.ax);
-    append_fixed6(bxt, segment.bx);
+    start_band_texts(texts, segment);
     for (int32_t j = 0; j < band_count; ++j) {
       if (j < cached) {
-        block += color_records[j];
+        const size_t begin = j ? color_ends[j - 1] : 0;
+        out = copy_text(out, std::string_view(colors).substr(
+                                 begin, color_ends[j] - begin));
       } else {
-        append_color_record(block, ramp, j);
-        block += "\r\n";
+        out = write_color_record(out, ramp, j);
+        *out++ = '\r';
+        *out++ = '\n';
       }
-      append_band(block, axt, bxt, segment.ay, segment.by, j * band_height,
-                  band_height);
-      block += "\r\n";
-      if (block.size() >= kBlockSize) {
-        sink(block);
-        block.clear();
+      out = write_band(out, texts, segment, j * band_height, band_height);
+      *out++ = '\r';
+      *out++ = '\n';
+      if (out >= limit) {
+        sink(std::string_view(start, out - start));
+        out = start;
       }
     }
   }
-  if (!block.empty()) sink(block);
+  if (out != start) sink(std::string_view(start, out - start));
 }

@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
 
   try {
     const std::string bytes = read_exchange_file(kExchangeFileName);
-    const std::vector<Segment> segments =
-        parse_line_records(split_lines(bytes));
+    const std::vector<Segment> segments = parse_line_records(bytes);
     const double band_height = settings.total_height / settings.band_count;
     replace_file(kExchangeFileName, [&](const BlockSink& sink) {
       write_bands(segments, ramp, settings.band_count, band_height, sink);

@@ -89,9 +89,8 @@ TEST(ParseLineRecord, RejectsMalformed) {
 }
 
 TEST(ParseLineRecords, SkipsOtherLinesAndNamesTheBadOne) {
-  const std::vector<std::string_view> lines = {"hq", "", "\t1 2 3 4",
-                                               " 1 2 3 4", " 5 6 7 8 9"};
-  const std::vector<Segment> segments = parse_line_records(lines);
+  const std::vector<Segment> segments =
+      parse_line_records("hq\r\n\n\t1 2 3 4\n 1 2 3 4\r\n 5 6 7 8 9");
   ASSERT_EQ(segments.size(), 2u);
   EXPECT_EQ(segments[1].ax, 5);
   EXPECT_EQ(segments[1].by, 8);
@@ -99,7 +98,7 @@ TEST(ParseLineRecords, SkipsOtherLinesAndNamesTheBadOne) {
   const std::string long_tail(500, 'z');
   const std::string bad_line = " 1 2 oops\r4 " + long_tail;
   try {
-    parse_line_records({"x", " 1 2 3 4", bad_line});
+    parse_line_records("x\n 1 2 3 4\n" + bad_line + "\r\n 1 2 3 4");
     FAIL();
   } catch (const std::runtime_error& e) {
     const std::string message = e.what();

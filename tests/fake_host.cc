@@ -50,6 +50,61 @@ std::string make_scratch_dir() {
   return pattern;
 }
 
+namespace {
+
+// In the child, before exec: where its streams go and what limits it has.
+[[noreturn]] void exec_child(const std::string& dir,
+                             std::vector<std::string> command, int out_fd,
+                             int err_fd, const HostOptions& options) {
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
+  dup2(err_fd >= 0 ? err_fd : null_fd, 2);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  if (options.file_size_limit) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                       static_cast<rlim_t>(*options.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.memory_limit) {
+    const rlimit limit{static_cast<rlim_t>(*options.memory_limit),
+                       static_cast<rlim_t>(*options.memory_limit)};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  if (options.unprivileged_read_only_dir && geteuid() == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+  }
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+int spawn_in_dir(const std::string& dir,
+                 const std::vector<std::string>& command,
+                 const HostOptions& options) {
+  const pid_t pid = fork();
+  if (pid == 0) exec_child(dir, command, -1, -1, options);
+  return pid;
+}
+
+int wait_for(int pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> directory_names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
 HostRun run_in_dir(const std::string& dir,
                    const std::vector<std::string>& command,
                    const HostOptions& options) {
@@ -57,38 +112,13 @@ HostRun run_in_dir(const std::string& dir,
   const std::string out_path = capture + "/out", err_path = capture + "/err";
   const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-  std::vector<char*> argv;
-  for (const std::string& word : command)
-    argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-
   const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (options.file_size_limit) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
-                         static_cast<rlim_t>(*options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (options.unprivileged_read_only_dir) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  if (pid == 0) exec_child(dir, command, out_fd, err_fd, options);
   close(out_fd);
   close(err_fd);
-  int status = 0;
-  waitpid(pid, &status, 0);
 
   HostRun run;
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exit_status = wait_for(pid);
   run.standard_output = read_bytes(out_path);
   run.standard_error = read_bytes(err_path);
   fs::remove_all(capture);

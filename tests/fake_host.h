@@ -12,7 +12,10 @@ struct HostOptions {
   // Limit on the size of any file the program writes (RLIMIT_FSIZE), with
   // SIGXFSZ ignored so writes fail instead of killing it.
   std::optional<long long> file_size_limit;
-  // Make the scratch directory read-only and run as "nobody".
+  // Limit on the address space (RLIMIT_AS), for bounded-memory checks.
+  std::optional<long long> memory_limit;
+  // Make the scratch directory read-only; as root, also run as "nobody",
+  // since root ignores file modes.
   bool unprivileged_read_only_dir = false;
   // Take the write permission off "jwc_temp.txt" before the run.
   bool read_only_exchange_file = false;
@@ -42,6 +45,18 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
 
 // A fresh empty directory under the system's temporary directory.
 std::string make_scratch_dir();
+
+// Starts `command` in `dir` with standard streams on /dev/null and returns
+// its pid, for tests that kill it or run several at once.
+int spawn_in_dir(const std::string& dir,
+                 const std::vector<std::string>& command,
+                 const HostOptions& options = {});
+
+// Waits for a spawned program; its exit status, or -1 if it did not exit.
+int wait_for(int pid);
+
+// The names in `dir`.
+std::vector<std::string> directory_names(const std::string& dir);
 
 // Runs `command` in `dir`; stdout and stderr are captured.
 HostRun run_in_dir(const std::string& dir,

@@ -78,6 +78,18 @@ TEST(ApplyCommandLine, BadValueNamesTheArgument) {
   }
 }
 
+TEST(ApplyCommandLine, MegabyteArguments) {
+  const std::string digits(1 << 20, '9');
+  EXPECT_EQ(applied({"x" + digits}).band_count, 20);
+  EXPECT_EQ(applied({"n" + std::string(1 << 20, '0') + "7"}).band_count, 7);
+  try {
+    applied({"n" + digits});
+    ADD_FAILURE() << "accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_LT(std::string(e.what()).size(), 200u) << "cut short";
+  }
+}
+
 TEST(CheckSettings, NeedsAtLeastOneBand) {
   Settings settings;
   for (int32_t n : {1, 20, INT32_MAX}) {
