@@ -159,26 +159,24 @@ void start_band_texts(BandTexts& texts, const Segment& segment) {
 
 char* write_band(char* out, BandTexts& texts, const Segment& segment,
                  double offset, double band_height) {
-  // The top edge is moved first, then the band height taken from it.
-  const double ayt = segment.ay - offset;
-  const double byt = segment.by - offset;
+  const BandCorners c = band_corners(segment, offset, band_height);
   std::memcpy(out, "sl ", 3);
   out = copy_text(out + 3, texts.axt.view());
   *out++ = ' ';
-  out = write_top(out, texts.ayy, ayt);
+  out = write_top(out, texts.ayy, c.ayt);
   *out++ = ' ';
   out = copy_text(out, texts.bxt.view());
   *out++ = ' ';
-  out = write_top(out, texts.byy, byt);
+  out = write_top(out, texts.byy, c.byt);
   *out++ = ' ';
   out = copy_text(out, texts.bxt.view());
   *out++ = ' ';
-  set_number(texts.byy, byt - band_height);
+  set_number(texts.byy, c.byy);
   out = copy_text(out, texts.byy.view());
   *out++ = ' ';
   out = copy_text(out, texts.axt.view());
   *out++ = ' ';
-  set_number(texts.ayy, ayt - band_height);
+  set_number(texts.ayy, c.ayy);
   return copy_text(out, texts.ayy.view());
 }
 

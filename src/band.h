@@ -43,6 +43,21 @@ constexpr size_t band_record_capacity(size_t axt_size, size_t bxt_size) {
   return 3 + 2 * axt_size + 2 * bxt_size + 4 * kFixed6MaxChars + 7;
 }
 
+// The values of a band's corners: A top (ax, ayt), B top (bx, byt),
+// B bottom (bx, byy), A bottom (ax, ayy). The top edge is moved by the
+// offset first, then the band height is taken from it.
+struct BandCorners {
+  double ax, ayt, bx, byt, byy, ayy;
+};
+
+inline BandCorners band_corners(const Segment& segment, double offset,
+                                double band_height) {
+  const double ayt = segment.ay - offset;
+  const double byt = segment.by - offset;
+  return {segment.ax, ayt, segment.bx, byt, byt - band_height,
+          ayt - band_height};
+}
+
 // One segment's band texts as its bands are written in order: the x texts,
 // the same for every band, and the previous band's bottom y texts, which the
 // next band's top usually equals bit for bit and so can reuse.

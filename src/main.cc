@@ -1,7 +1,8 @@
 // gradbands: rewrites the exchange file so that every line segment in it
-// becomes a stack of coloured bands. The run: settings, colour ramp, read
-// and check every record, write the bands, replace the file. This is the one
-// place where errors become a message and an exit status.
+// becomes a stack of coloured bands. The run: options, settings, colour
+// ramp, read and check every record, write the bands (or the preview),
+// replace the file. This is the one place where errors become a message and
+// an exit status.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +12,7 @@
 #include "color_ramp.h"
 #include "exchange_file.h"
 #include "gradient.h"
+#include "preview.h"
 #include "settings.h"
 
 #ifdef __MINGW32__
@@ -25,6 +27,37 @@ namespace {
 constexpr int kExitFileProblem = 1;
 constexpr int kExitUsage = 2;
 
+constexpr char kUsage[] =
+    "usage: gradbands [sN] [eN] [nN] [hN]\n"
+    "       gradbands --preview FILE.svg [sN] [eN] [nN] [hN]\n"
+    "\n"
+    "Rewrites jwc_temp.txt in the current directory: every line record\n"
+    "(a line starting with a space: \" ax ay bx by\") becomes a stack of\n"
+    "bands below the segment, coloured from the start toward the end colour.\n"
+    "Every other line is dropped.\n"
+    "\n"
+    "Settings (a letter, either case, followed directly by a whole number):\n"
+    "  sN  start colour, default 5658198 (0x565656)\n"
+    "  eN  end colour, default 16777215 (0xFFFFFF)\n"
+    "  nN  number of bands, at least 1, default 20\n"
+    "  hN  total height of the bands, default 1000 (negative: upward)\n"
+    "Colours are decimal, packed as blue * 65536 + green * 256 + red: the low\n"
+    "byte is red, the middle byte green, the high byte blue.\n"
+    "\n"
+    "Examples:\n"
+    "  gradbands n5 h100             5 bands of 20 units\n"
+    "  gradbands s255 e16711680 n10  red to blue in 10 bands\n"
+    "  gradbands --preview p.svg n8  write p.svg, leave jwc_temp.txt alone\n"
+    "\n"
+    "Options:\n"
+    "  --preview FILE  check jwc_temp.txt and draw the result as an SVG\n"
+    "                  picture in FILE instead of rewriting jwc_temp.txt\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Exit status: 0 done; 1 jwc_temp.txt missing, malformed or not\n"
+    "replaceable (it is left unchanged); 2 bad command line.\n";
+
 void report(const std::string& what) {
   std::fprintf(stderr, "gradbands: %s; \"%s\" was left unchanged\n",
                what.c_str(), kExchangeFileName);
@@ -33,11 +66,20 @@ void report(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Options options;
   Settings settings;
   ColorRamp ramp;
   try {
-    apply_command_line(std::vector<std::string>(argv + 1, argv + argc),
-                       settings);
+    options = read_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (options.version) {
+      std::puts("gradbands " GRADBANDS_VERSION);
+      return 0;
+    }
+    apply_command_line(options.setting_args, settings);
     check_settings(settings);
     ramp = prepare_ramp(settings.start_color, settings.end_color,
                         settings.band_count);
@@ -50,9 +92,21 @@ int main(int argc, char** argv) {
     const std::string bytes = read_exchange_file(kExchangeFileName);
     const std::vector<Segment> segments = parse_line_records(bytes);
     const double band_height = settings.total_height / settings.band_count;
-    replace_file(kExchangeFileName, [&](const BlockSink& sink) {
-      write_bands(segments, ramp, settings.band_count, band_height, sink);
-    });
+    if (options.preview) {
+      uint64_t left_out = 0;
+      replace_file(*options.preview, [&](const BlockSink& sink) {
+        left_out = write_preview(segments, settings, ramp, band_height, sink);
+      });
+      if (left_out)
+        std::fprintf(stderr,
+                     "gradbands: %llu bands with coordinates that are not "
+                     "finite were left out of the preview\n",
+                     static_cast<unsigned long long>(left_out));
+    } else {
+      replace_file(kExchangeFileName, [&](const BlockSink& sink) {
+        write_bands(segments, ramp, settings.band_count, band_height, sink);
+      });
+    }
   } catch (const std::exception& e) {
     report(e.what());
     return kExitFileProblem;

@@ -2,6 +2,7 @@
 // first letter and converts the rest as a base-10 32-bit integer.
 #include "settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <stdexcept>
 
@@ -76,4 +77,32 @@ void check_settings(const Settings& settings) {
   if (settings.band_count < 1)
     throw std::invalid_argument("the band count must be at least 1, not " +
                                 std::to_string(settings.band_count));
+}
+
+Options read_options(const std::vector<std::string>& args) {
+  Options options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool is_option = arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
+                           std::isalpha(static_cast<unsigned char>(arg[2]));
+    if (!is_option) {
+      options.setting_args.push_back(arg);
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--preview") {
+      if (i + 1 == args.size() || args[i + 1].empty())
+        throw std::invalid_argument("--preview needs the name of an SVG file");
+      options.preview = args[++i];
+    } else if (arg.rfind("--preview=", 0) == 0) {
+      if (arg.size() == 10)
+        throw std::invalid_argument("--preview needs the name of an SVG file");
+      options.preview = arg.substr(10);
+    } else {
+      throw std::invalid_argument("unknown option " + quoted(arg) +
+                                  " (try --help)");
+    }
+  }
+  return options;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,21 @@ int32_t parse_decimal_int32(std::string_view text);
 // naming the argument when a value cannot be read.
 void apply_command_line(const std::vector<std::string>& args,
                         Settings& settings);
+
+// What the options ask for. An option is an argument starting with "--" and
+// a letter; every other argument is left for apply_command_line.
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> preview;  // the SVG file to write instead
+  std::vector<std::string> setting_args;
+};
+
+// Takes the options out of `args`. "--preview FILE" and "--preview=FILE"
+// name the picture; the word after "--preview" is always its file name.
+// Throws std::invalid_argument for an unknown option or a missing file name,
+// so that a mistyped option never lets a run go ahead.
+Options read_options(const std::vector<std::string>& args);
 
 // Rejects settings the run cannot use: fewer than one band would rewrite the
 // exchange file empty and so delete the user's lines.

@@ -151,6 +151,8 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
       run.exchange_file = read_bytes(entry.path().string());
     else
       run.other_files.push_back(name);
+    if (name != "jwc_temp.txt" && entry.is_regular_file())
+      run.other_file_bytes[name] = read_bytes(entry.path().string());
   }
   fs::remove_all(root);
   return run;

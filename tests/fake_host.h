@@ -2,6 +2,7 @@
 // scratch directory, starts the program there, and collects what it left.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct HostRun {
   std::string standard_error;
   std::optional<std::string> exchange_file;  // absent when no file is left
   std::vector<std::string> other_files;      // anything else it left behind
+  std::map<std::string, std::string> other_file_bytes;  // of regular ones
 };
 
 // The command that starts the program: GRADBANDS_LAUNCHER (split at spaces,

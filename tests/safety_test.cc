@@ -24,8 +24,11 @@ namespace {
     }                                                                  \
   } while (0)
 
-// Sanitizer runtimes reserve far more address space than any limit here.
-bool sanitized() { return std::getenv("GRADBANDS_SANITIZED") != nullptr; }
+// Sanitizer runtimes and Wine reserve far more address space than any
+// limit here.
+bool address_space_unlimited() {
+  return std::getenv("GRADBANDS_SANITIZED") || testing_windows_build();
+}
 
 std::string records(int count) {
   std::string text = "hq\r\n";
@@ -188,7 +191,7 @@ TEST(Faults, TwoRunsAtOnce) {
 
 HostOptions bounded_memory() {
   HostOptions options;
-  if (!sanitized()) options.memory_limit = 512ll << 20;
+  if (!address_space_unlimited()) options.memory_limit = 512ll << 20;
   return options;
 }
 
@@ -232,10 +235,11 @@ TEST(OddInputs, LargeInputsAreConvertedOrRejected) {
   }
 }
 
-// Linux passes at most 128 KiB in one argument (the 1 MB case is in the
-// command-line reader's own tests).
+// Linux passes at most 128 KiB in one argument and Windows 32767
+// characters in a whole command line (the 1 MB case is in the command-line
+// reader's own tests).
 TEST(OddInputs, LongestArgument) {
-  const size_t size = 128 * 1024 - 1;
+  const size_t size = testing_windows_build() ? 30000 : 128 * 1024 - 1;
   const std::string original = " 0 0 100 0\n";
   for (const std::string& arg :
        {"n" + std::string(size - 1, '9'), "s" + std::string(size - 1, 'x')}) {
