@@ -118,7 +118,8 @@ std::string read_exchange_file(const fs::path& path) {
     throw std::runtime_error("cannot open " + describe(path) +
                              errno_text(errno));
   // Sized up front: growing by doubling would need up to twice the file.
-  std::string bytes(static_cast<size_t>(fs::file_size(path, ec)), '\0');
+  const uintmax_t size = fs::file_size(path, ec);
+  std::string bytes(ec ? 0 : static_cast<size_t>(size), '\0');
   size_t filled = 0;
   for (size_t n = 1; n > 0;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
@@ -142,12 +143,6 @@ std::string_view next_line(std::string_view& rest) {
   if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
     line.remove_suffix(1);
   return line;
-}
-
-std::vector<std::string_view> split_lines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) lines.push_back(next_line(bytes));
-  return lines;
 }
 
 void replace_file(const fs::path& path,

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 inline constexpr char kExchangeFileName[] = "jwc_temp.txt";
 
@@ -21,8 +20,6 @@ std::string read_exchange_file(const std::filesystem::path& path);
 // when `rest` is empty. The view points into the same bytes.
 std::string_view next_line(std::string_view& rest);
 
-// Every line of `bytes`, as next_line splits them.
-std::vector<std::string_view> split_lines(std::string_view bytes);
 
 // Receives the new content block by block.
 using BlockSink = std::function<void(std::string_view)>;

@@ -10,7 +10,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(SplitLines, LineEnds) {
+std::vector<std::string_view> split_lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) lines.push_back(next_line(bytes));
+  return lines;
+}
+
+TEST(NextLine, LineEnds) {
   using Lines = std::vector<std::string_view>;
   const struct {
     std::string bytes;
