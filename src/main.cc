@@ -5,6 +5,9 @@
 // an exit status.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,14 @@ constexpr char kUsage[] =
     "Exit status: 0 done; 1 jwc_temp.txt missing, malformed or not\n"
     "replaceable (it is left unchanged); 2 bad command line.\n";
 
+// A preview must never replace the file it previews.
+bool names_exchange_file(const std::string& preview) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(preview, kExchangeFileName, ec)) return true;
+  return std::filesystem::path(preview).lexically_normal() ==
+         std::filesystem::path(kExchangeFileName);
+}
+
 void report(const std::string& what) {
   std::fprintf(stderr, "gradbands: %s; \"%s\" was left unchanged\n",
                what.c_str(), kExchangeFileName);
@@ -79,6 +90,9 @@ int main(int argc, char** argv) {
       std::puts("gradbands " GRADBANDS_VERSION);
       return 0;
     }
+    if (options.preview && names_exchange_file(*options.preview))
+      throw std::invalid_argument("the preview cannot be written over \"" +
+                                  std::string(kExchangeFileName) + "\"");
     apply_command_line(options.setting_args, settings);
     check_settings(settings);
     ramp = prepare_ramp(settings.start_color, settings.end_color,

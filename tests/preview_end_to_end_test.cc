@@ -84,7 +84,9 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--preveiw", "p.svg"},
         std::vector<std::string>{"--n5"}, std::vector<std::string>{"--preview"},
-        std::vector<std::string>{"--preview="}, std::vector<std::string>{"--HELP"}}) {
+        std::vector<std::string>{"--preview="}, std::vector<std::string>{"--HELP"},
+        std::vector<std::string>{"--preview", "jwc_temp.txt"},
+        std::vector<std::string>{"--preview=./jwc_temp.txt"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const HostRun run = run_host(kDrawing, args);
     EXPECT_EQ(run.exit_status, 2);
