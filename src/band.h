@@ -1,5 +1,5 @@
 // The band record: reading a segment from a line record of the exchange
-// file, and writing the quadrilateral "sl ax ay bx by bx byy ax ayy" that
+// file, and writing the quadrilateral "sl ax ayt bx byt bx byy ax ayy" that
 // hangs one band below it.
 //
 // Parsing and formatting are separate steps so that every record can be
