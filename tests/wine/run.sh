@@ -17,3 +17,6 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # fails if one runs already
 wineboot -i </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 ctest --preset wine "$@"
+echo "== skipped under Wine, and why:"
+ctest --preset wine -V -R '^(Faults\.|OddInputs\.Huge)' 2>&1 |
+  grep -E "^[0-9]+: .*not for the Windows build" | sed 's/^[0-9]*: *//' | sort -u
