@@ -1,23 +1,21 @@
 // Line record parsing and band record formatting.
 #include "band.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
 
 #include "exchange_file.h"
 #include "fixed6.h"
+#include "message.h"
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
+// The "C" locale's classes: the program never changes the locale.
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)); }
 bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-         (c >= 'A' && c <= 'F');
+  return std::isxdigit(static_cast<unsigned char>(c));
 }
 
 // "0x" counts as a hexadecimal prefix only when a hex digit follows it,
@@ -28,28 +26,7 @@ bool starts_hex_number(const char* p, const char* end) {
   return p[2] == '.' && end - p >= 4 && is_hex_digit(p[3]);
 }
 
-// Shows a record in a one-line message: control bytes escaped, long texts
-// cut short.
-std::string shown(std::string_view text) {
-  constexpr size_t kMax = 80;
-  static const char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kMax; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += text.size() > kMax ? "...\"" : "\"";
-  return out;
-}
+std::string shown(std::string_view text) { return quoted_text(text, 80); }
 
 }  // namespace
 
@@ -109,10 +86,9 @@ Segment parse_line_record(std::string_view line) {
 }
 
 std::vector<Segment> parse_line_records(std::string_view jwg_dat) {
-  size_t record_count = jwg_dat.substr(0, 1) == " ";
-  for (size_t lf = jwg_dat.find('\n'); lf != std::string_view::npos;
-       lf = jwg_dat.find('\n', lf + 1))
-    record_count += lf + 1 < jwg_dat.size() && jwg_dat[lf + 1] == ' ';
+  size_t record_count = 0;
+  for (std::string_view rest = jwg_dat; !rest.empty();)
+    record_count += is_line_record(next_line(rest));
   std::vector<Segment> segments;
   segments.reserve(record_count);
 
@@ -180,18 +156,12 @@ char* write_band(char* out, BandTexts& texts, const Segment& segment,
   return copy_text(out, texts.ayy.view());
 }
 
-void append_band(std::string& out, const Segment& segment, double offset,
-                 double band_height) {
+std::string line_to_band(std::string line, double offset, double band_height) {
+  const Segment segment = parse_line_record(line);
   BandTexts texts;
   start_band_texts(texts, segment);
-  const size_t start = out.size();
-  out.resize(start + band_record_capacity(texts.axt.size, texts.bxt.size));
-  char* end = write_band(&out[start], texts, segment, offset, band_height);
-  out.resize(end - out.data());
-}
-
-std::string line_to_band(std::string line, double offset, double band_height) {
-  std::string out;
-  append_band(out, parse_line_record(line), offset, band_height);
+  std::string out(band_record_capacity(texts.axt.size, texts.bxt.size), '\0');
+  out.resize(write_band(out.data(), texts, segment, offset, band_height) -
+             out.data());
   return out;
 }

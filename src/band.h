@@ -80,8 +80,5 @@ void start_band_texts(BandTexts& texts, const Segment& segment);
 char* write_band(char* out, BandTexts& texts, const Segment& segment,
                  double offset, double band_height);
 
-void append_band(std::string& out, const Segment& segment, double offset,
-                 double band_height);
-
 // The band record text of a line record. Throws as parse_line_record does.
 std::string line_to_band(std::string line, double offset, double band_height);

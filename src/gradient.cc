@@ -26,14 +26,15 @@ constexpr size_t kRecordPairCapacity =
 void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
                  int32_t band_count, double band_height,
                  const BlockSink& sink) {
-  // Colour records with their line ends, back to back.
+  // Colour records with their line ends, back to back: band j's runs from
+  // color_starts[j] to color_starts[j + 1].
   const int32_t cached = std::min(band_count, kCachedColors);
   std::string colors;
-  std::vector<size_t> color_ends;
+  std::vector<size_t> color_starts = {0};
   for (int32_t j = 0; j < cached; ++j) {
     append_color_record(colors, ramp, j);
     colors += "\r\n";
-    color_ends.push_back(colors.size());
+    color_starts.push_back(colors.size());
   }
 
   std::string block(kBlockSize + kRecordPairCapacity, '\0');
@@ -45,9 +46,9 @@ void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
     start_band_texts(texts, segment);
     for (int32_t j = 0; j < band_count; ++j) {
       if (j < cached) {
-        const size_t begin = j ? color_ends[j - 1] : 0;
         out = copy_text(out, std::string_view(colors).substr(
-                                 begin, color_ends[j] - begin));
+                                 color_starts[j],
+                                 color_starts[j + 1] - color_starts[j]));
       } else {
         out = write_color_record(out, ramp, j);
         *out++ = '\r';

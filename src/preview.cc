@@ -14,6 +14,11 @@ namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 
+bool finite(const Segment& s) {
+  return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
+         std::isfinite(s.by);
+}
+
 bool finite(const BandCorners& c) {
   return std::isfinite(c.ax) && std::isfinite(c.ayt) && std::isfinite(c.bx) &&
          std::isfinite(c.byt) && std::isfinite(c.byy) && std::isfinite(c.ayy);
@@ -67,8 +72,7 @@ uint64_t write_preview(const std::vector<Segment>& segments,
   Bounds bounds;
   uint64_t left_out = 0;
   for (const Segment& segment : segments) {
-    if (std::isfinite(segment.ax) && std::isfinite(segment.ay) &&
-        std::isfinite(segment.bx) && std::isfinite(segment.by)) {
+    if (finite(segment)) {
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
     }
@@ -144,9 +148,7 @@ uint64_t write_preview(const std::vector<Segment>& segments,
   append_attribute(out, "stroke-width", size / 400);
   out += ">\n";
   for (const Segment& segment : segments) {
-    if (!(std::isfinite(segment.ax) && std::isfinite(segment.ay) &&
-          std::isfinite(segment.bx) && std::isfinite(segment.by)))
-      continue;
+    if (!finite(segment)) continue;
     out += "<line";
     append_attribute(out, "x1", segment.ax);
     append_attribute(out, "y1", segment.ay);

@@ -6,14 +6,13 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "message.h"
+
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The "C" locale's white space: the program never changes the locale.
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)); }
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)); }
 
 std::string lowercase_ascii(std::string text) {
   for (char& c : text)
@@ -22,11 +21,9 @@ std::string lowercase_ascii(std::string text) {
 }
 
 // Long arguments are cut so that one line of message stays readable.
-std::string quoted(std::string_view text) {
-  constexpr size_t kMax = 60;
-  if (text.size() <= kMax) return "\"" + std::string(text) + "\"";
-  return "\"" + std::string(text.substr(0, kMax)) + "...\"";
-}
+std::string quoted(std::string_view text) { return quoted_text(text, 60); }
+
+constexpr char kPreviewNeedsName[] = "--preview needs the name of an SVG file";
 
 }  // namespace
 
@@ -93,11 +90,10 @@ Options read_options(const std::vector<std::string>& args) {
       options.version = true;
     } else if (arg == "--preview") {
       if (i + 1 == args.size() || args[i + 1].empty())
-        throw std::invalid_argument("--preview needs the name of an SVG file");
+        throw std::invalid_argument(kPreviewNeedsName);
       options.preview = args[++i];
     } else if (arg.rfind("--preview=", 0) == 0) {
-      if (arg.size() == 10)
-        throw std::invalid_argument("--preview needs the name of an SVG file");
+      if (arg.size() == 10) throw std::invalid_argument(kPreviewNeedsName);
       options.preview = arg.substr(10);
     } else {
       throw std::invalid_argument("unknown option " + quoted(arg) +

@@ -4,8 +4,6 @@
 // point.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,9 +48,7 @@ TEST(Platform, ReplacesAnExistingFileRepeatedly) {
     EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt").substr(0, expected.size()),
               expected);
   }
-  size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(directory_names(dir).size(), 1u);
   fs::remove_all(dir);
 }
 
@@ -76,18 +72,8 @@ TEST(Platform, FileHeldOpenWithoutDeleteSharingIsLeftAsItWas) {
 
   std::vector<std::string> hold = program_command();
   hold.back() = holder;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    hold.push_back("jwc_temp.txt");
-    hold.push_back("ready");
-    hold.push_back("20");
-    for (std::string& word : hold) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  hold.insert(hold.end(), {"jwc_temp.txt", "ready", "20"});
+  const int pid = spawn_in_dir(dir, hold);
   for (int i = 0; i < 200 && !fs::exists(dir + "/ready"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(dir + "/ready")) << "holder did not start";
@@ -95,14 +81,12 @@ TEST(Platform, FileHeldOpenWithoutDeleteSharingIsLeftAsItWas) {
 
   const HostRun run = run_in_dir(dir, program_command());
   kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  wait_for(pid);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.standard_error.find("cannot replace"), std::string::npos)
       << run.standard_error;
   EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt"), original);
-  size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(directory_names(dir).size(), 1u);
   fs::remove_all(dir);
 }
 
