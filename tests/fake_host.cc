@@ -141,6 +141,14 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
 
   std::vector<std::string> command =
       options.command.empty() ? program_command() : options.command;
+  if (options.unprivileged_read_only_dir && geteuid() == 0) {
+    // "nobody" may not reach the build tree (a checkout in a 0700
+    // directory), so it runs a copy from the scratch root.
+    const std::string copy = root + "/gradbands";
+    fs::copy_file(command.back(), copy);
+    chmod(copy.c_str(), 0755);
+    command.back() = copy;
+  }
   command.insert(command.end(), args.begin(), args.end());
   HostRun run = run_in_dir(dir, command, options);
 
