@@ -6,7 +6,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "exchange_file.h"
 #include "fixed6.h"
 #include "message.h"
 
@@ -54,10 +53,6 @@ double parse_decimal_double(std::string_view text) {
   return negative ? -value : value;
 }
 
-bool is_line_record(std::string_view line) {
-  return !line.empty() && line[0] == ' ';
-}
-
 Segment parse_line_record(std::string_view line) {
   const char* p = line.data() + (line.empty() ? 0 : 1);
   const char* end = line.data() + line.size();
@@ -83,28 +78,6 @@ Segment parse_line_record(std::string_view line) {
     p = space ? space + 1 : end;
   }
   return {values[0], values[1], values[2], values[3]};
-}
-
-std::vector<Segment> parse_line_records(std::string_view jwg_dat) {
-  size_t record_count = 0;
-  for (std::string_view rest = jwg_dat; !rest.empty();)
-    record_count += is_line_record(next_line(rest));
-  std::vector<Segment> segments;
-  segments.reserve(record_count);
-
-  std::string_view rest = jwg_dat;
-  for (size_t number = 1; !rest.empty(); ++number) {
-    const std::string_view one_line = next_line(rest);
-    if (!is_line_record(one_line)) continue;
-    try {
-      segments.push_back(parse_line_record(one_line));
-    } catch (const std::invalid_argument& e) {
-      throw std::runtime_error("line " + std::to_string(number) +
-                               " is not a valid line record (" + e.what() +
-                               "): " + shown(one_line));
-    }
-  }
-  return segments;
 }
 
 namespace {

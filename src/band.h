@@ -6,9 +6,9 @@
 // checked before a single byte of output is written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fixed6.h"
 
@@ -24,19 +24,9 @@ struct Segment {
 // zero.
 double parse_decimal_double(std::string_view text);
 
-// True for the lines the run expands: those starting with a space.
-bool is_line_record(std::string_view line);
-
 // Reads fields 1 to 4 of a line record. Throws std::invalid_argument saying
 // which field is missing or unreadable.
 Segment parse_line_record(std::string_view line);
-
-// Parses every line record of the exchange file's bytes, in order, skipping
-// other lines. Throws std::runtime_error naming the first bad record's line
-// number (1-based) and showing its text. The lines are walked in place
-// rather than listed: on large files the list alone would cost more memory
-// than the segments.
-std::vector<Segment> parse_line_records(std::string_view jwg_dat);
 
 // Room write_band may need, given the lengths of the two x texts.
 constexpr size_t band_record_capacity(size_t axt_size, size_t bxt_size) {
@@ -56,6 +46,18 @@ inline BandCorners band_corners(const Segment& segment, double offset,
   const double byt = segment.by - offset;
   return {segment.ax, ayt, segment.bx, byt, byt - band_height,
           ayt - band_height};
+}
+
+// How far band j of a segment hangs below it: bands are stacked edge to
+// edge, band 0 touching the segment.
+inline double band_offset(int32_t j, double band_height) {
+  return j * band_height;
+}
+
+// Band j of a segment.
+inline BandCorners band_of_segment(const Segment& segment, int32_t j,
+                                   double band_height) {
+  return band_corners(segment, band_offset(j, band_height), band_height);
 }
 
 // One segment's band texts as its bands are written in order: the x texts,

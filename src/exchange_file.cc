@@ -1,187 +1,135 @@
 // File I/O for the exchange file, in binary mode throughout: line ends are
-// handled here, so a Linux build writes exactly the bytes a Windows build
-// does, and a 0x1A byte is data rather than an end of file.
+// handled by the records, so a Linux build writes exactly the bytes a
+// Windows build does, and a 0x1A byte is data rather than an end of file.
 #include "exchange_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <random>
-#include <stdexcept>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#endif
-
-namespace fs = std::filesystem;
+#include "file_system.h"
+#include "message.h"
+#include "temp_file.h"
 
 namespace {
 
-std::string describe(const fs::path& path) {
-  return "\"" + path.filename().string() + "\"";
+// Linux's own limit on links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
+std::string quoted(const fs::path& path) {
+  return quoted_text(path.u8string());
 }
 
-std::string errno_text(int error) {
-  return error ? std::string(": ") + std::strerror(error) : std::string();
+std::string changed(const fs::path& path) {
+  return quoted(path) + " changed while it was being read; run gradbands "
+                        "again once the program writing it is done";
 }
 
-// Where the bytes really live: a link is followed so that its target is
-// rewritten, as writing through the link always did.
-fs::path resolve(const fs::path& path) {
+std::string missing(const fs::path& path) {
   std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    fs::path target = fs::canonical(path, ec);
-    if (!ec) return target;
+  const fs::path here = fs::current_path(ec);
+  return "there is no " + quoted(path) + " in " +
+         (ec ? std::string("the current directory") : quoted(here)) +
+         ": start gradbands in the directory that holds the exchange file";
+}
+
+// The file the bytes live in: a link is followed, one step at a time and
+// relative to the link's own directory, so that no absolute working
+// directory is needed (it may be longer than a path can be).
+fs::path resolve_links(const fs::path& path) {
+  fs::path current = path;
+  for (int step = 0; step <= kMaxLinks; ++step) {
+    FileStamp stamp;
+    if (!stat_path(current, false, stamp)) {
+      if (errno == ENOENT) return current;
+      throw RunError("cannot follow the link " + quoted(path) + ": " +
+                     error_text(errno));
+    }
+    if (!stamp.link) return current;
+    std::string target;
+    if (!read_link(current, target))
+      throw RunError("cannot follow the link " + quoted(path) + ": " +
+                     error_text(errno));
+    const fs::path next = fs::u8path(target);
+    current = next.is_absolute() ? next : current.parent_path() / next;
   }
-  return path;
-}
-
-std::string random_suffix() {
-  std::random_device device;
-  std::mt19937_64 mix((static_cast<uint64_t>(device()) << 32) ^ device());
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx",
-                static_cast<unsigned long long>(mix()));
-  return text;
-}
-
-// Paths go to the runtime in its own encoding: wide on Windows, so that a
-// directory name outside the ANSI code page still works.
-std::FILE* open_file(const fs::path& path, const char* mode) {
-#ifdef _WIN32
-  const std::wstring wide_mode(mode, mode + std::strlen(mode));
-  return _wfopen(path.c_str(), wide_mode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
-
-// Fails with EEXIST if the name is taken. C11's "x" mode does this, but
-// msvcrt.dll ignores "x" and truncates, so Windows asks for _O_EXCL itself.
-std::FILE* create_new_file(const fs::path& path) {
-#ifdef _WIN32
-  int fd = -1;
-  if (_wsopen_s(&fd, path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
-    return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
-  if (!file) _close(fd);
-  return file;
-#else
-  return open_file(path, "wbx");
-#endif
-}
-
-struct TempFile {
-  std::FILE* file = nullptr;
-  fs::path path;
-};
-
-// Created exclusively, so two runs never share a temporary file even if
-// their random names collided.
-TempFile create_temp_beside(const fs::path& target) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path path = target;
-    path += "." + random_suffix() + ".tmp";
-    errno = 0;
-    if (std::FILE* file = create_new_file(path))
-      return {file, path};
-    if (errno != EEXIST)
-      throw std::runtime_error("cannot create a temporary file beside " +
-                               describe(target) + errno_text(errno));
-  }
-  throw std::runtime_error("cannot find a free temporary file name beside " +
-                           describe(target));
+  throw RunError("cannot follow the link " + quoted(path) +
+                 ": too many links in a row");
 }
 
 }  // namespace
 
 std::string read_exchange_file(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (!fs::exists(status)) {
-    const bool dangling = fs::is_symlink(fs::symlink_status(path, ec));
-    throw std::runtime_error(describe(path) +
-                             (dangling ? " is a link to nothing"
-                                       : " was not found in this directory"));
+  FileStamp before;
+  if (!stat_path(path, true, before)) {
+    const int error = errno;
+    FileStamp link;
+    if (error == ENOENT && stat_path(path, false, link) && link.link)
+      throw RunError(quoted(path) + " is a link to nothing");
+    if (error == ENOENT) throw RunError(missing(path), false);
+    throw RunError("cannot read " + quoted(path) + ": " + error_text(error));
   }
   // Opening a FIFO or device would block or never end.
-  if (!fs::is_regular_file(status))
-    throw std::runtime_error(describe(path) + " is not a regular file");
-  errno = 0;
-  std::FILE* file = open_file(path, "rb");
-  if (!file)
-    throw std::runtime_error("cannot open " + describe(path) +
-                             errno_text(errno));
-  // Sized up front: growing by doubling would need up to twice the file.
-  const uintmax_t size = fs::file_size(path, ec);
-  std::string bytes(ec ? 0 : static_cast<size_t>(size), '\0');
-  size_t filled = 0;
-  for (size_t n = 1; n > 0;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
-    n = std::fread(&bytes[filled], 1, bytes.size() - filled, file);
-    filled += n;
+  if (!before.regular) throw RunError(quoted(path) + " is not a regular file");
+  const int fd = open_for_reading(path);
+  if (fd < 0)
+    throw RunError("cannot open " + quoted(path) + ": " + error_text(errno));
+  FileStamp opened;
+  bool read_ok = stat_descriptor(fd, opened);
+  int error = errno;
+  std::string bytes;
+  bool same = read_ok && opened.regular;
+  if (same) {
+    bytes.resize(static_cast<size_t>(opened.size));
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+      const long n = read_some(fd, &bytes[filled], bytes.size() - filled);
+      if (n <= 0) {
+        read_ok = n == 0;
+        error = errno;
+        break;
+      }
+      filled += static_cast<size_t>(n);
+    }
+    // The end must be where the size said: one more byte means it grew.
+    char probe;
+    same = filled == bytes.size() && read_ok &&
+           read_some(fd, &probe, 1) == 0;
+    FileStamp after;
+    same = same && stat_descriptor(fd, after) && after.size == opened.size &&
+           after.mtime_ns == opened.mtime_ns;
   }
-  bytes.resize(filled);
-  const bool failed = std::ferror(file);
-  const int error = errno;
-  std::fclose(file);
-  if (failed)
-    throw std::runtime_error("cannot read " + describe(path) +
-                             errno_text(error));
+  close_file(fd);
+  if (!read_ok)
+    throw RunError("cannot read " + quoted(path) + ": " + error_text(error));
+  if (!same) throw RunError(changed(path));
   return bytes;
 }
 
-std::string_view next_line(std::string_view& rest) {
-  const size_t lf = rest.find('\n');
-  std::string_view line = rest.substr(0, lf);
-  rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
-  if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-    line.remove_suffix(1);
-  return line;
-}
-
-void replace_file(const fs::path& path,
+void replace_file(const fs::path& path, const std::string& shown,
                   const std::function<void(const BlockSink&)>& produce) {
-  const fs::path target = resolve(path);
-  std::error_code ec;
-  const fs::file_status old_status = fs::status(target, ec);
-  // A read-only file stays as the user protected it, on every platform.
-  if (fs::exists(old_status) &&
-      (old_status.permissions() & fs::perms::owner_write) == fs::perms::none)
-    throw std::runtime_error(describe(path) + " is read-only");
-
-  TempFile temp = create_temp_beside(target);
-  try {
-    produce([&](std::string_view block) {
-      errno = 0;
-      if (std::fwrite(block.data(), 1, block.size(), temp.file) !=
-          block.size())
-        throw std::runtime_error("cannot write the new " + describe(path) +
-                                 errno_text(errno));
-    });
-    errno = 0;
-    const bool flushed = std::fflush(temp.file) == 0;
-    const int flush_error = errno;
-    errno = 0;
-    const bool closed = std::fclose(temp.file) == 0;
-    temp.file = nullptr;
-    if (!flushed || !closed)
-      throw std::runtime_error("cannot write the new " + describe(path) +
-                               errno_text(flushed ? errno : flush_error));
-    if (fs::exists(old_status))
-      fs::permissions(temp.path, old_status.permissions(), ec);
-    fs::rename(temp.path, target, ec);
-    if (ec)
-      throw std::runtime_error("cannot replace " + describe(path) + ": " +
-                               ec.message());
-  } catch (...) {
-    if (temp.file) std::fclose(temp.file);
-    fs::remove(temp.path, ec);
-    throw;
+  const fs::path target = resolve_links(path);
+  FileStamp old;
+  uint32_t mode = 0;
+  if (stat_path(target, true, old)) {
+    mode = old.mode;
+    // As a truncating open would have refused: read-only, or not this
+    // user's to write. The owner's write bit counts even for root, which
+    // may write anything: a protected file stays as the user protected it.
+    if ((old.mode & 0200) == 0) throw RunError(shown + " is read-only");
+    if (!may_write(target))
+      throw RunError(shown + (errno == EROFS
+                                  ? " is on a read-only file system"
+                                  : " belongs to another user who has not "
+                                    "allowed this user to write it"));
+  } else if (errno == ENOENT) {
+    mode = default_mode();
+  } else {
+    throw RunError("cannot read the status of " + shown + ": " +
+                   error_text(errno));
   }
+
+  remove_leftover_temp_files(target);
+  TempFile temp(target, shown);
+  produce([&](std::string_view block) { temp.write(block); });
+  temp.commit(mode);
 }

@@ -7,16 +7,20 @@
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "band.h"
+#include "band_output.h"
 #include "color_ramp.h"
+#include "console.h"
 #include "exchange_file.h"
-#include "gradient.h"
+#include "message.h"
 #include "preview.h"
+#include "records.h"
 #include "settings.h"
+#include "temp_file.h"
 
 #ifdef __MINGW32__
 // Arguments arrive as the platform splits them: "*" is not a file list.
@@ -53,35 +57,37 @@ constexpr char kUsage[] =
     "  gradbands --preview p.svg n8  write p.svg, leave jwc_temp.txt alone\n"
     "\n"
     "Options:\n"
-    "  --preview FILE  check jwc_temp.txt and draw the result as an SVG\n"
-    "                  picture in FILE instead of rewriting jwc_temp.txt\n"
-    "  --help          show this text\n"
+    "  --preview FILE  check jwc_temp.txt, draw the result as an SVG picture\n"
+    "                  in FILE and print what a run would do, instead of\n"
+    "                  rewriting jwc_temp.txt: try new settings this way\n"
+    "  --help          show this text (also /?, -?, -h, -help)\n"
     "  --version       show the version\n"
     "\n"
-    "Exit status: 0 done; 1 jwc_temp.txt missing, malformed or not\n"
-    "replaceable (it is left unchanged); 2 bad command line.\n";
+    "Exit status: 0 done (also for --help, --version and a preview);\n"
+    "1 jwc_temp.txt missing, malformed or not replaceable (it is left\n"
+    "unchanged); 2 bad command line.\n";
 
 // A preview must never replace the file it previews.
 bool names_exchange_file(const std::string& preview) {
+  const std::filesystem::path path = std::filesystem::u8path(preview);
   std::error_code ec;
-  if (std::filesystem::equivalent(preview, kExchangeFileName, ec)) return true;
-  return std::filesystem::path(preview).lexically_normal() ==
-         std::filesystem::path(kExchangeFileName);
+  if (std::filesystem::equivalent(path, kExchangeFileName, ec)) return true;
+  return path.lexically_normal() == std::filesystem::path(kExchangeFileName);
 }
 
-void report(const std::string& what) {
-  std::fprintf(stderr, "gradbands: %s; \"%s\" was left unchanged\n",
-               what.c_str(), kExchangeFileName);
+void report(const std::string& what, bool file_unchanged) {
+  std::string line = "gradbands: " + what;
+  if (file_unchanged)
+    line += std::string("; \"") + kExchangeFileName + "\" was left unchanged";
+  print_error(line + "\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(const std::vector<std::string>& args) {
   Options options;
   Settings settings;
   ColorRamp ramp;
   try {
-    options = read_options(std::vector<std::string>(argv + 1, argv + argc));
+    options = read_options(args);
     if (options.help) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -98,32 +104,61 @@ int main(int argc, char** argv) {
     ramp = prepare_ramp(settings.start_color, settings.end_color,
                         settings.band_count);
   } catch (const std::exception& e) {
-    report(e.what());
+    report(e.what(), true);
     return kExitUsage;
   }
 
   try {
     const std::string bytes = read_exchange_file(kExchangeFileName);
-    const std::vector<Segment> segments = parse_line_records(bytes);
+    const Records records = parse_line_records(bytes);
     const double band_height = settings.total_height / settings.band_count;
     if (options.preview) {
       uint64_t left_out = 0;
-      replace_file(*options.preview, [&](const BlockSink& sink) {
-        left_out = write_preview(segments, settings, ramp, band_height, sink);
-      });
+      replace_file(std::filesystem::u8path(*options.preview),
+                   "the preview " + quoted_text(*options.preview),
+                   [&](const BlockSink& sink) {
+                     left_out = write_preview(records.segments, settings, ramp,
+                                              band_height, sink);
+                   });
+      std::puts(
+          preview_summary(records, settings, ramp, band_height).c_str());
       if (left_out)
-        std::fprintf(stderr,
-                     "gradbands: %llu bands with coordinates that are not "
-                     "finite were left out of the preview\n",
-                     static_cast<unsigned long long>(left_out));
+        print_error("gradbands: " + std::to_string(left_out) +
+                    " bands with coordinates that are not finite were left "
+                    "out of the preview\n");
     } else {
-      replace_file(kExchangeFileName, [&](const BlockSink& sink) {
-        write_bands(segments, ramp, settings.band_count, band_height, sink);
-      });
+      replace_file(kExchangeFileName, quoted_text(kExchangeFileName),
+                   [&](const BlockSink& sink) {
+                     write_bands(records.segments, ramp, settings.band_count,
+                                 band_height, sink);
+                   });
     }
+  } catch (const RunError& e) {
+    report(e.what(), e.file_unchanged);
+    return kExitFileProblem;
   } catch (const std::exception& e) {
-    report(e.what());
+    report(e.what(), true);
     return kExitFileProblem;
   }
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide command line: the runtime's narrow one passes through the ANSI
+// code page, which loses names outside it and maps look-alikes to plain
+// letters (a fullwidth n would become a setting's "n").
+int wmain(int argc, wchar_t** argv) {
+  install_cleanup_handlers();
+  const int status = run(utf8_arguments(argc, argv));
+  std::fflush(stdout);
+  if (should_wait_for_enter(status, read_console_facts())) wait_for_enter();
+  return status;
+}
+#else
+int main(int argc, char** argv) {
+  install_cleanup_handlers();
+  return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -1,10 +1,22 @@
-// Texts from outside the program (arguments, record lines) as they appear
-// in its one-line messages: quoted, with control bytes escaped so that the
-// message stays one line, and cut short when long.
+// The run's messages: texts from outside the program (arguments, file
+// names, record lines) quoted with control bytes escaped so that every
+// message stays one line, and the error that carries a message to main.
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-std::string quoted_text(std::string_view text, size_t max_bytes);
+// `text` in double quotes, `"` and `\` escaped, control bytes as \xNN, cut
+// after `max_bytes` bytes with "..." when longer.
+std::string quoted_text(std::string_view text, size_t max_bytes = 200);
+
+// A failure worded for the user. `file_unchanged` is false when the
+// exchange file may not have kept its bytes or was never there, so the
+// message must not claim it was left unchanged.
+struct RunError : std::runtime_error {
+  explicit RunError(const std::string& what, bool file_unchanged = true)
+      : std::runtime_error(what), file_unchanged(file_unchanged) {}
+  bool file_unchanged;
+};

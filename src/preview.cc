@@ -1,10 +1,13 @@
-// The SVG writer. Band points are the band records' own number texts, and a
-// scale(1,-1) group turns the drawing's y-up into SVG's y-down, so the
-// picture and the exchange file can be compared text for text. Bounds are
-// found in a first pass so the viewBox can come first in the stream.
+// The SVG writer, in steps: measure the drawing, start the document, one
+// polygon per band, one line per segment, the legend, finish. Band points
+// are the band records' own number texts, and a scale(1,-1) group turns the
+// drawing's y-up into SVG's y-down, so the picture and the exchange file
+// can be compared text for text. Bounds are found in a first pass so the
+// viewBox can come first in the stream.
 #include "preview.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -12,7 +15,8 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 1 << 20;
+// The longer side of the picture, in pixels.
+constexpr double kPictureSize = 800;
 
 bool finite(const Segment& s) {
   return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
@@ -36,18 +40,174 @@ struct Bounds {
   bool empty() const { return min_x > max_x; }
 };
 
-void append_point(std::string& out, double x, double y) {
-  append_fixed6(out, x);
-  out += ',';
-  append_fixed6(out, y);
+// The picture's geometry, in SVG units (y negated by the scale group).
+struct View {
+  uint64_t left_out = 0;  // bands with a corner that is not finite
+  double size = 1;        // the drawing's larger extent
+  double margin = 0, legend = 0;
+  double x = 0, y = 0, width = 1, height = 1;
+  double stroke = 0;  // of the segments: never wide enough to hide a band
+};
+
+View measure(const std::vector<Segment>& segments, int32_t band_count,
+             double band_height) {
+  View view;
+  Bounds bounds;
+  for (const Segment& segment : segments) {
+    if (finite(segment)) {
+      bounds.add(segment.ax, segment.ay);
+      bounds.add(segment.bx, segment.by);
+    }
+    for (int32_t j = 0; j < band_count; ++j) {
+      const BandCorners c = band_of_segment(segment, j, band_height);
+      if (!finite(c)) {
+        ++view.left_out;
+        continue;
+      }
+      bounds.add(c.ax, c.ayt);
+      bounds.add(c.bx, c.byt);
+      bounds.add(c.bx, c.byy);
+      bounds.add(c.ax, c.ayy);
+    }
+  }
+  if (bounds.empty()) bounds.add(0, 0), bounds.add(1, 1);
+  double size =
+      std::max(bounds.max_x - bounds.min_x, bounds.max_y - bounds.min_y);
+  if (!(size > 0)) size = 1;
+  if (!std::isfinite(size)) size = std::numeric_limits<double>::max() / 8;
+  view.size = size;
+  view.margin = size * 0.05;
+  view.legend = size * 0.08;
+  view.x = bounds.min_x - view.margin;
+  view.y = -bounds.max_y - view.margin - view.legend;
+  view.width = bounds.max_x - bounds.min_x + 2 * view.margin;
+  view.height = bounds.max_y - bounds.min_y + 2 * view.margin + view.legend;
+  view.stroke = size / 400;
+  const double band = std::fabs(band_height);
+  if (band > 0 && std::isfinite(band))
+    view.stroke = std::min(view.stroke, band / 4);
+  return view;
 }
 
-void append_attribute(std::string& out, const char* name, double value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_fixed6(out, value);
-  out += '"';
+void put_number(BlockWriter& out, double value) {
+  char* end = format_fixed6(out.cursor(), value);
+  out.advance(end);
+}
+
+void put_attribute(BlockWriter& out, const char* name, double value) {
+  out.put(" ");
+  out.put(name);
+  out.put("=\"");
+  put_number(out, value);
+  out.put("\"");
+}
+
+void put_point(BlockWriter& out, double x, double y) {
+  put_number(out, x);
+  out.put(",");
+  put_number(out, y);
+}
+
+void start_svg(BlockWriter& out, const View& view, int32_t band_count) {
+  // Width and height in the viewBox's own proportions.
+  const double scale = kPictureSize / std::max(view.width, view.height);
+  out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  out.put("<svg xmlns=\"http://www.w3.org/2000/svg\"");
+  put_attribute(out, "width", view.width * scale);
+  put_attribute(out, "height", view.height * scale);
+  out.put(" viewBox=\"");
+  put_number(out, view.x);
+  out.put(" ");
+  put_number(out, view.y);
+  out.put(" ");
+  put_number(out, view.width);
+  out.put(" ");
+  put_number(out, view.height);
+  out.put("\">\n<title>gradbands preview: " + std::to_string(band_count) +
+          " bands per segment</title>\n");
+  // A neutral ground, so that bands near white or black still show.
+  out.put("<rect id=\"background\" fill=\"#c8ccd2\"");
+  put_attribute(out, "x", view.x);
+  put_attribute(out, "y", view.y);
+  put_attribute(out, "width", view.width);
+  put_attribute(out, "height", view.height);
+  out.put("/>\n<g transform=\"scale(1,-1)\">\n");
+}
+
+void write_band_polygon(BlockWriter& out, const BandCorners& c,
+                        int32_t color) {
+  out.put("<polygon fill=\"" + svg_color(color) + "\" points=\"");
+  put_point(out, c.ax, c.ayt);
+  out.put(" ");
+  put_point(out, c.bx, c.byt);
+  out.put(" ");
+  put_point(out, c.bx, c.byy);
+  out.put(" ");
+  put_point(out, c.ax, c.ayy);
+  out.put("\"/>\n");
+}
+
+void write_segment_line(BlockWriter& out, const Segment& segment) {
+  out.put("<line");
+  put_attribute(out, "x1", segment.ax);
+  put_attribute(out, "y1", segment.ay);
+  put_attribute(out, "x2", segment.bx);
+  put_attribute(out, "y2", segment.by);
+  out.put("/>\n");
+}
+
+// In the strip above the drawing, in unflipped SVG units, narrow enough for
+// a narrow drawing: the band count, the first band's colour, the colour the
+// last band really gets, and the end colour asked for, which the ramp
+// steps toward but does not reach.
+void write_legend(BlockWriter& out, const View& view, const Settings& settings,
+                  const ColorRamp& ramp) {
+  const double swatch = std::min(view.legend * 0.6, view.width / 24);
+  const double top = view.y + view.legend * 0.2;
+  double x = view.x + view.margin;
+  out.put("<g id=\"legend\" font-family=\"sans-serif\" stroke=\"#202020\"");
+  put_attribute(out, "stroke-width", view.size / 1000);
+  put_attribute(out, "font-size", swatch * 0.8);
+  out.put(">\n");
+  const auto text = [&](const std::string& words) {
+    out.put("<text stroke=\"none\" fill=\"#202020\"");
+    put_attribute(out, "x", x);
+    put_attribute(out, "y", top + swatch * 0.8);
+    out.put(">" + words + "</text>\n");
+    x += swatch * (0.6 * static_cast<double>(words.size()) + 1);
+  };
+  const auto box = [&](int32_t color, const char* id) {
+    out.put(std::string("<rect id=\"") + id + "\" fill=\"" +
+            svg_color(color) + "\"");
+    put_attribute(out, "x", x);
+    put_attribute(out, "y", top);
+    put_attribute(out, "width", swatch);
+    put_attribute(out, "height", swatch);
+    out.put("/>\n");
+    x += swatch * 1.3;
+  };
+  const int32_t band_count = settings.band_count;
+  text(std::to_string(band_count) + (band_count == 1 ? " band:" : " bands:"));
+  box(band_color(ramp, 0), "start-swatch");
+  text("first");
+  box(band_color(ramp, band_count - 1), "last-swatch");
+  text("last");
+  box(settings.end_color, "end-swatch");
+  text("end asked for");
+  out.put("</g>\n");
+}
+
+std::string plural(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string shortest(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string color_words(int32_t packed) {
+  return std::to_string(packed) + " (" + svg_color(packed) + ")";
 }
 
 }  // namespace
@@ -69,131 +229,39 @@ uint64_t write_preview(const std::vector<Segment>& segments,
                        const Settings& settings, const ColorRamp& ramp,
                        double band_height, const BlockSink& sink) {
   const int32_t band_count = settings.band_count;
-  Bounds bounds;
-  uint64_t left_out = 0;
-  for (const Segment& segment : segments) {
-    if (finite(segment)) {
-      bounds.add(segment.ax, segment.ay);
-      bounds.add(segment.bx, segment.by);
-    }
+  const View view = measure(segments, band_count, band_height);
+  BlockWriter out(sink, kFixed6MaxChars);
+  start_svg(out, view, band_count);
+  out.put("<g id=\"bands\" stroke=\"none\">\n");
+  for (const Segment& segment : segments)
     for (int32_t j = 0; j < band_count; ++j) {
-      const BandCorners c = band_corners(segment, j * band_height, band_height);
-      if (!finite(c)) {
-        ++left_out;
-        continue;
-      }
-      bounds.add(c.ax, c.ayt);
-      bounds.add(c.bx, c.byt);
-      bounds.add(c.bx, c.byy);
-      bounds.add(c.ax, c.ayy);
+      const BandCorners c = band_of_segment(segment, j, band_height);
+      if (finite(c)) write_band_polygon(out, c, band_color(ramp, j));
     }
-  }
-  if (bounds.empty()) bounds.add(0, 0), bounds.add(1, 1);
+  out.put("</g>\n<g id=\"segments\" stroke=\"#202020\" "
+          "stroke-linecap=\"round\"");
+  put_attribute(out, "stroke-width", view.stroke);
+  out.put(">\n");
+  for (const Segment& segment : segments)
+    if (finite(segment)) write_segment_line(out, segment);
+  out.put("</g>\n</g>\n");
+  write_legend(out, view, settings, ramp);
+  out.put("</svg>\n");
+  out.finish();
+  return view.left_out;
+}
 
-  // In SVG units: y is negated by the scale(1,-1) group.
-  double size = std::max(bounds.max_x - bounds.min_x,
-                         bounds.max_y - bounds.min_y);
-  if (!(size > 0)) size = 1;
-  if (!std::isfinite(size)) size = std::numeric_limits<double>::max() / 8;
-  const double margin = size * 0.05;
-  const double legend = size * 0.08;
-  const double view_x = bounds.min_x - margin;
-  const double view_y = -bounds.max_y - margin - legend;
-  const double view_w = bounds.max_x - bounds.min_x + 2 * margin;
-  const double view_h = bounds.max_y - bounds.min_y + 2 * margin + legend;
-
-  std::string out;
-  out.reserve(kBlockSize + 4096);
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\"";
-  append_attribute(out, "height", std::clamp(800 * view_h / view_w, 50.0, 4000.0));
-  out += " viewBox=\"";
-  append_fixed6(out, view_x);
-  out += ' ';
-  append_fixed6(out, view_y);
-  out += ' ';
-  append_fixed6(out, view_w);
-  out += ' ';
-  append_fixed6(out, view_h);
-  out += "\">\n<title>gradbands preview: " + std::to_string(band_count) +
-         " bands per segment</title>\n";
-  // A neutral ground, so that bands near white or black still show.
-  out += "<rect id=\"background\" fill=\"#c8ccd2\"";
-  append_attribute(out, "x", view_x);
-  append_attribute(out, "y", view_y);
-  append_attribute(out, "width", view_w);
-  append_attribute(out, "height", view_h);
-  out += "/>\n<g transform=\"scale(1,-1)\">\n<g id=\"bands\" stroke=\"none\">\n";
-  for (const Segment& segment : segments) {
-    for (int32_t j = 0; j < band_count; ++j) {
-      const BandCorners c = band_corners(segment, j * band_height, band_height);
-      if (!finite(c)) continue;
-      out += "<polygon fill=\"" + svg_color(band_color(ramp, j)) +
-             "\" points=\"";
-      append_point(out, c.ax, c.ayt);
-      out += ' ';
-      append_point(out, c.bx, c.byt);
-      out += ' ';
-      append_point(out, c.bx, c.byy);
-      out += ' ';
-      append_point(out, c.ax, c.ayy);
-      out += "\"/>\n";
-      if (out.size() >= kBlockSize) {
-        sink(out);
-        out.clear();
-      }
-    }
-  }
-  out += "</g>\n<g id=\"segments\" stroke=\"#202020\" stroke-linecap=\"round\"";
-  append_attribute(out, "stroke-width", size / 400);
-  out += ">\n";
-  for (const Segment& segment : segments) {
-    if (!finite(segment)) continue;
-    out += "<line";
-    append_attribute(out, "x1", segment.ax);
-    append_attribute(out, "y1", segment.ay);
-    append_attribute(out, "x2", segment.bx);
-    append_attribute(out, "y2", segment.by);
-    out += "/>\n";
-    if (out.size() >= kBlockSize) {
-      sink(out);
-      out.clear();
-    }
-  }
-  out += "</g>\n</g>\n";
-
-  // Legend in the strip above the drawing, in unflipped SVG units, narrow
-  // enough for a narrow drawing.
-  const double swatch = std::min(legend * 0.6, view_w / 16);
-  const double top = view_y + legend * 0.2;
-  double x = view_x + margin;
-  out += "<g id=\"legend\" font-family=\"sans-serif\" stroke=\"#202020\"";
-  append_attribute(out, "stroke-width", size / 1000);
-  append_attribute(out, "font-size", swatch * 0.8);
-  out += ">\n";
-  const auto text = [&](double at, const std::string& words) {
-    out += "<text stroke=\"none\" fill=\"#202020\"";
-    append_attribute(out, "x", at);
-    append_attribute(out, "y", top + swatch * 0.8);
-    out += ">" + words + "</text>\n";
-  };
-  const auto box = [&](double at, int32_t color, const char* id) {
-    out += std::string("<rect id=\"") + id + "\" fill=\"" + svg_color(color) +
-           "\"";
-    append_attribute(out, "x", at);
-    append_attribute(out, "y", top);
-    append_attribute(out, "width", swatch);
-    append_attribute(out, "height", swatch);
-    out += "/>\n";
-  };
-  text(x, std::to_string(band_count) + (band_count == 1 ? " band" : " bands"));
-  x += swatch * 5;
-  box(x, settings.start_color, "start-swatch");
-  text(x + swatch * 1.3, "start");
-  x += swatch * 4.5;
-  box(x, settings.end_color, "end-swatch");
-  text(x + swatch * 1.3, "end");
-  out += "</g>\n</svg>\n";
-  sink(out);
-  return left_out;
+std::string preview_summary(const Records& records, const Settings& settings,
+                            const ColorRamp& ramp, double band_height) {
+  const std::string dropped =
+      plural(records.other_lines, "other line", "other lines") + " dropped";
+  if (records.segments.empty())
+    return "no line records: the run would leave jwc_temp.txt empty; " +
+           dropped;
+  const int32_t band_count = settings.band_count;
+  return plural(records.segments.size(), "line record", "line records") +
+         " -> " + plural(band_count, "band", "bands") + " each, " +
+         shortest(band_height) + " units high, colours " +
+         color_words(band_color(ramp, 0)) + " to " +
+         color_words(band_color(ramp, band_count - 1)) + "; " + dropped;
 }

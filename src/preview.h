@@ -1,7 +1,8 @@
 // The preview: an SVG picture of what a run would write, so a gradient can
-// be seen before it is applied. Every band is a polygon filled with its
-// colour, in output order, with the original segments drawn on top, y
-// pointing up as in the drawing, and a small legend.
+// be seen before it is applied, and a one-line summary of the run. Every
+// band is a polygon filled with its colour, in output order, with the
+// original segments drawn on top, y pointing up as in the drawing, and a
+// small legend.
 //
 // Packed colours are read in the Windows COLORREF order: the low byte is
 // red, the middle byte green, the high byte blue.
@@ -12,8 +13,9 @@
 #include <vector>
 
 #include "band.h"
+#include "block_writer.h"
 #include "color_ramp.h"
-#include "exchange_file.h"
+#include "records.h"
 #include "settings.h"
 
 // "#rrggbb" of a packed colour; bytes above the third are ignored.
@@ -24,3 +26,9 @@ std::string svg_color(int32_t packed);
 uint64_t write_preview(const std::vector<Segment>& segments,
                        const Settings& settings, const ColorRamp& ramp,
                        double band_height, const BlockSink& sink);
+
+// What the run would do, in one line without line end, e.g. "3 line
+// records -> 8 bands each, 15 units high, colours 255 (#ff0000) to
+// 16515075 (#0300fc); 2 other lines dropped".
+std::string preview_summary(const Records& records, const Settings& settings,
+                            const ColorRamp& ramp, double band_height);

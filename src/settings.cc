@@ -82,12 +82,17 @@ Options read_options(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     const bool is_option = arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
                            std::isalpha(static_cast<unsigned char>(arg[2]));
-    if (!is_option) {
+    if (arg == "/?" || arg == "-?" || arg == "-h" || arg == "-help") {
+      options.help = true;  // the ways Windows users ask
+    } else if (!is_option) {
       options.setting_args.push_back(arg);
     } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if ((arg == "--preview" || arg.rfind("--preview=", 0) == 0) &&
+               options.preview) {
+      throw std::invalid_argument("--preview is given twice");
     } else if (arg == "--preview") {
       if (i + 1 == args.size() || args[i + 1].empty())
         throw std::invalid_argument(kPreviewNeedsName);

@@ -41,8 +41,10 @@ struct Options {
 
 // Takes the options out of `args`. "--preview FILE" and "--preview=FILE"
 // name the picture; the word after "--preview" is always its file name.
-// Throws std::invalid_argument for an unknown option or a missing file name,
-// so that a mistyped option never lets a run go ahead.
+// "/?", "-?", "-h" and "-help" ask for help as "--help" does.
+// Throws std::invalid_argument for an unknown option, a missing file name
+// or a second preview, so that a mistyped option never lets a run go
+// ahead.
 Options read_options(const std::vector<std::string>& args);
 
 // Rejects settings the run cannot use: fewer than one band would rewrite the

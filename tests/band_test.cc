@@ -88,26 +88,4 @@ TEST(ParseLineRecord, RejectsMalformed) {
     EXPECT_THROW(parse_line_record(line), std::invalid_argument) << line;
 }
 
-TEST(ParseLineRecords, SkipsOtherLinesAndNamesTheBadOne) {
-  const std::vector<Segment> segments =
-      parse_line_records("hq\r\n\n\t1 2 3 4\n 1 2 3 4\r\n 5 6 7 8 9");
-  ASSERT_EQ(segments.size(), 2u);
-  EXPECT_EQ(segments[1].ax, 5);
-  EXPECT_EQ(segments[1].by, 8);
-
-  const std::string long_tail(500, 'z');
-  const std::string bad_line = " 1 2 oops\r4 " + long_tail;
-  try {
-    parse_line_records("x\n 1 2 3 4\n" + bad_line + "\r\n 1 2 3 4");
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("line 3 "), std::string::npos) << message;
-    EXPECT_NE(message.find("field 3"), std::string::npos) << message;
-    EXPECT_NE(message.find("\" 1 2 oops\\x0d4 zzz"), std::string::npos)
-        << message;
-    EXPECT_LT(message.size(), 250u) << message;  // cut short
-  }
-}
-
 }  // namespace

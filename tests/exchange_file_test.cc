@@ -10,33 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string_view> split_lines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) lines.push_back(next_line(bytes));
-  return lines;
-}
-
-TEST(NextLine, LineEnds) {
-  using Lines = std::vector<std::string_view>;
-  const struct {
-    std::string bytes;
-    Lines lines;
-  } cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\n", {"a"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},
-      {"\n\n", {"", ""}},
-      {"\r\n", {""}},
-      {"a\rb\r\r\n", {"a\rb\r"}},  // only the CR right before LF goes
-      {"a\r", {"a\r"}},
-      {std::string("x\x1ay\n\0z", 6), {"x\x1ay", std::string_view("\0z", 2)}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(split_lines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
-}
-
 class ExchangeFileTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -75,7 +48,7 @@ TEST_F(ExchangeFileTest, MissingOrNotAFileIsAnError) {
 
 TEST_F(ExchangeFileTest, ReplacesInBlocks) {
   write("old");
-  replace_file(path_, [](const BlockSink& sink) {
+  replace_file(path_, "\"jwc_temp.txt\"", [](const BlockSink& sink) {
     sink("new ");
     sink("");
     sink("bytes");
@@ -86,7 +59,7 @@ TEST_F(ExchangeFileTest, ReplacesInBlocks) {
 
 TEST_F(ExchangeFileTest, FailureKeepsOldBytesAndRemovesTemporary) {
   write("old");
-  EXPECT_THROW(replace_file(path_,
+  EXPECT_THROW(replace_file(path_, "\"jwc_temp.txt\"",
                             [](const BlockSink& sink) {
                               sink("half");
                               throw std::runtime_error("producer failed");

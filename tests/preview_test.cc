@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "gradient.h"
+#include "band_output.h"
 #include "xml_reader.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// Just enough XML for the preview's tests: checks that a document is well
-// formed (one root, tags nested and closed, attributes quoted, no raw '<' or
-// '&' in text) and lists its elements in document order.
+// The preview's SVG as its tests read it: parsed by libxml2, so that a
+// document any XML reader would refuse fails the test, and listed as its
+// elements in document order.
 #pragma once
 
 #include <map>

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "band.h"
+#include "block_writer.h"
 #include "color_ramp.h"
-#include "exchange_file.h"
 
-// `band_count` must be at least 1. Band j's offset is j * band_height.
+// `band_count` must be at least 1. Large outputs are formatted on several
+// threads; the bytes are the same.
 void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
                  int32_t band_count, double band_height,
                  const BlockSink& sink);

@@ -1,6 +1,10 @@
-#include "gradient.h"
+#include "band_output.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -58,6 +62,47 @@ TEST(WriteBands, LargeOutputComesInBoundedBlocks) {
   size_t lines = 0;
   for (char c : out) lines += c == '\n';
   EXPECT_EQ(lines, 2u * 2 * bands);
+}
+
+// Past a few MiB the output is formatted on several threads in chunks that
+// start mid-segment: the bytes must be those of one record after another.
+TEST(WriteBands, ThreadedOutputIsTheSameBytes) {
+  std::vector<Segment> segments;
+  for (int i = 0; i < 2500; ++i)
+    segments.push_back({i * 0.37, -i * 1.1, 1e5 - i, i * 0.01 + 0.5});
+  const int32_t bands = 57;
+  const double height = 1000.0 / 3 / bands;
+  const ColorRamp ramp = prepare_ramp(255, 16711680, bands);
+  size_t blocks = 0;
+  const std::string out = written(segments, 255, 16711680, bands, height, &blocks);
+  std::string expected;
+  for (const Segment& s : segments) {
+    char line[400];
+    std::snprintf(line, sizeof line, " %.17g %.17g %.17g %.17g", s.ax, s.ay,
+                  s.bx, s.by);
+    for (int32_t j = 0; j < bands; ++j) {
+      append_color_record(expected, ramp, j);
+      expected += "\r\n" + line_to_band(line, j * height, height) + "\r\n";
+    }
+  }
+  ASSERT_GT(expected.size(), 8u << 20);
+  EXPECT_TRUE(out == expected) << "first difference at "
+                               << std::mismatch(out.begin(), out.end(),
+                                                expected.begin(), expected.end())
+                                          .first -
+                                      out.begin();
+  EXPECT_LE(out.size() / blocks, size_t{1} << 20);
+}
+
+TEST(WriteBands, AFailingSinkStopsTheRun) {
+  const std::vector<Segment> segments(20000, Segment{1, 2, 3, 4});
+  size_t blocks = 0;
+  EXPECT_THROW(write_bands(segments, prepare_ramp(0, 0, 20), 20, 5,
+                           [&](std::string_view) {
+                             if (++blocks == 3) throw std::runtime_error("full");
+                           }),
+               std::runtime_error);
+  EXPECT_EQ(blocks, 3u);
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// The output loop, the program's hot spot. The colour records are the same
+// for every segment, so the first bands' records are made once (beyond that
+// each is formatted as it comes, which keeps memory bounded for any band
+// count), and a segment's x texts are the same for all of its bands; band
+// texts reuse the previous band's where they repeat.
+//
+// A large output is cut into chunks of record pairs, about 1 MiB each,
+// formatted on worker threads and written in order. A chunk may start in
+// the middle of a segment: its first band then formats its top texts
+// afresh, which gives the same bytes as reusing them.
+#include "band_output.h"
+
+#include <algorithm>
+#include <string>
+
+#include "fixed6.h"
+#include "parallel.h"
+
+namespace {
+
+constexpr int32_t kCachedColors = 4096;
+// Room for one colour record and one band record with their line ends.
+constexpr size_t kRecordPairCapacity =
+    kColorRecordMaxChars + 2 +
+    band_record_capacity(kFixed6MaxChars, kFixed6MaxChars) + 2;
+// Below this much output, threads cost more than they save.
+constexpr uint64_t kParallelOutput = 4 << 20;
+
+struct BandJob {
+  const std::vector<Segment>& segments;
+  const ColorRamp& ramp;
+  int32_t band_count;
+  double band_height;
+  // Colour records with their line ends, back to back: band j's runs from
+  // color_starts[j] to color_starts[j + 1].
+  std::string colors;
+  std::vector<size_t> color_starts;
+};
+
+void cache_colors(BandJob& job) {
+  const int32_t cached = std::min(job.band_count, kCachedColors);
+  for (int32_t j = 0; j < cached; ++j) {
+    append_color_record(job.colors, job.ramp, j);
+    job.colors += "\r\n";
+    job.color_starts.push_back(job.colors.size());
+  }
+}
+
+// Writes record pairs first .. last - 1, pair p being band p % band_count
+// of segment p / band_count, through a writer with cursor() and advance().
+template <typename Writer>
+void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
+                 Writer& writer) {
+  if (first >= last) return;
+  const int32_t cached = static_cast<int32_t>(job.color_starts.size() - 1);
+  size_t s = static_cast<size_t>(first / job.band_count);
+  int32_t j = static_cast<int32_t>(first % job.band_count);
+  BandTexts texts;
+  start_band_texts(texts, job.segments[s]);
+  for (uint64_t pair = first;;) {
+    char* out = writer.cursor();
+    if (j < cached) {
+      out = copy_text(out, std::string_view(job.colors).substr(
+                               job.color_starts[j],
+                               job.color_starts[j + 1] - job.color_starts[j]));
+    } else {
+      out = write_color_record(out, job.ramp, j);
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    out = write_band(out, texts, job.segments[s],
+                     band_offset(j, job.band_height), job.band_height);
+    *out++ = '\r';
+    *out++ = '\n';
+    writer.advance(out);
+    if (++pair == last) break;
+    if (++j == job.band_count) {
+      j = 0;
+      start_band_texts(texts, job.segments[++s]);
+    }
+  }
+}
+
+// Output bytes per record pair, judged from the first segment's first
+// bands.
+double pair_size_estimate(const BandJob& job) {
+  const uint64_t sample =
+      std::min<uint64_t>(job.band_count, 64);
+  OutputBuffer buffer(64 * kRecordPairCapacity);
+  GrowingWriter writer(buffer, kRecordPairCapacity);
+  write_pairs(job, 0, sample, writer);
+  return static_cast<double>(buffer.size()) / static_cast<double>(sample);
+}
+
+}  // namespace
+
+void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
+                 int32_t band_count, double band_height,
+                 const BlockSink& sink) {
+  if (segments.empty()) return;
+  BandJob job{segments, ramp, band_count, band_height, {}, {0}};
+  cache_colors(job);
+  const uint64_t pairs = segments.size() * static_cast<uint64_t>(band_count);
+  const int workers = worker_thread_count();
+  const double pair_size = pair_size_estimate(job);
+  if (workers < 2 || pair_size * static_cast<double>(pairs) <
+                         static_cast<double>(kParallelOutput)) {
+    BlockWriter writer(sink, kRecordPairCapacity);
+    write_pairs(job, 0, pairs, writer);
+    writer.finish();
+    return;
+  }
+  const uint64_t per_chunk = std::max<uint64_t>(
+      1, static_cast<uint64_t>(static_cast<double>(kBlockSize) / pair_size));
+  const uint64_t chunks = (pairs + per_chunk - 1) / per_chunk;
+  write_chunks_in_order(
+      static_cast<size_t>(chunks), workers,
+      kBlockSize + kBlockSize / 4 + kRecordPairCapacity,
+      [&](size_t chunk, OutputBuffer& buffer) {
+        GrowingWriter writer(buffer, kRecordPairCapacity);
+        const uint64_t first = chunk * per_chunk;
+        write_pairs(job, first, std::min(pairs, first + per_chunk), writer);
+      },
+      sink);
+}

@@ -1,0 +1,49 @@
+#include "block_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::align_val_t kPageAlignment{4096};
+
+char* allocate(size_t size) {
+  return static_cast<char*>(::operator new[](size, kPageAlignment));
+}
+
+}  // namespace
+
+void OutputBuffer::Delete::operator()(char* p) const {
+  ::operator delete[](p, kPageAlignment);
+}
+
+OutputBuffer::OutputBuffer(size_t capacity)
+    : data_(allocate(capacity)), capacity_(capacity), end_(data_.get()) {}
+
+void OutputBuffer::grow() {
+  const size_t size = this->size();
+  std::unique_ptr<char[], Delete> bigger(allocate(capacity_ * 2));
+  std::memcpy(bigger.get(), data_.get(), size);
+  data_ = std::move(bigger);
+  capacity_ *= 2;
+  end_ = data_.get() + size;
+}
+
+BlockWriter::BlockWriter(const BlockSink& sink, size_t slack)
+    : sink_(sink), buffer_(kBlockSize + slack) {}
+
+void BlockWriter::put(std::string_view text) {
+  while (!text.empty()) {
+    const size_t n = std::min(kBlockSize - buffer_.size(), text.size());
+    std::memcpy(buffer_.end(), text.data(), n);
+    text.remove_prefix(n);
+    advance(buffer_.end() + n);
+  }
+}
+
+void BlockWriter::flush() {
+  if (buffer_.size() == 0) return;
+  sink_(buffer_.view());
+  buffer_.clear();
+}

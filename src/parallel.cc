@@ -1,0 +1,136 @@
+#include "parallel.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+int worker_thread_count() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+void run_on_threads(int count, const std::function<void(int)>& work) {
+  std::vector<std::exception_ptr> errors(count);
+  const auto guarded = [&](int i) {
+    try {
+      work(i);
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  try {
+    for (int i = 0; i + 1 < count; ++i) threads.emplace_back(guarded, i);
+  } catch (...) {
+    // Could not start a thread: do the rest here.
+    for (int i = static_cast<int>(threads.size()); i + 1 < count; ++i)
+      guarded(i);
+  }
+  if (count > 0) guarded(count - 1);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
+}
+
+namespace {
+
+// One worker's buffer, handed back and forth with the writer.
+struct Slot {
+  explicit Slot(size_t size) : buffer(size) {}
+  OutputBuffer buffer;
+  bool full = false;
+};
+
+}  // namespace
+
+void write_chunks_in_order(
+    size_t chunk_count, int workers, size_t buffer_size,
+    const std::function<void(size_t, OutputBuffer&)>& format,
+    const BlockSink& sink) {
+  std::vector<Slot> slots;
+  slots.reserve(workers);
+  for (int w = 0; w < workers; ++w) slots.emplace_back(buffer_size);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;
+  // Any failure stops everyone; only the failing thread throws.
+  const auto stop_all = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    changed.notify_all();
+  };
+
+  const auto worker = [&](int w) {
+    Slot& slot = slots[w];
+    try {
+      for (size_t chunk = w; chunk < chunk_count; chunk += workers) {
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          changed.wait(lock, [&] { return stop || !slot.full; });
+          if (stop) return;
+        }
+        slot.buffer.clear();
+        format(chunk, slot.buffer);
+        const std::lock_guard<std::mutex> lock(mutex);
+        slot.full = true;
+        changed.notify_all();
+      }
+    } catch (...) {
+      stop_all();
+      throw;
+    }
+  };
+
+  const auto writer = [&] {
+    try {
+      for (size_t chunk = 0; chunk < chunk_count; ++chunk) {
+        Slot& slot = slots[chunk % workers];
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          changed.wait(lock, [&] { return stop || slot.full; });
+          if (stop) return;
+        }
+        for (std::string_view rest = slot.buffer.view(); !rest.empty();) {
+          const std::string_view piece = rest.substr(0, kBlockSize);
+          sink(piece);
+          rest.remove_prefix(piece.size());
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        slot.full = false;
+        changed.notify_all();
+      }
+    } catch (...) {
+      stop_all();
+      throw;
+    }
+  };
+
+  // Threads are started here rather than through run_on_threads: a worker
+  // run on this thread would wait for a writer that never comes.
+  std::vector<std::exception_ptr> errors(workers);
+  std::exception_ptr writer_error;
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  try {
+    for (int w = 0; w < workers; ++w)
+      threads.emplace_back([&, w] {
+        try {
+          worker(w);
+        } catch (...) {
+          errors[w] = std::current_exception();
+        }
+      });
+    writer();
+  } catch (...) {
+    writer_error = std::current_exception();
+    stop_all();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (writer_error) std::rethrow_exception(writer_error);
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
+}

@@ -1,0 +1,115 @@
+#include "records.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "message.h"
+#include "parallel.h"
+
+namespace {
+
+// Below this, threads cost more than they save.
+constexpr size_t kParallelInput = 4 << 20;
+
+// One thread's share of the file: whole lines.
+struct Slice {
+  std::string_view bytes;
+  uint64_t records = 0, lines = 0;
+  size_t first_segment = 0;
+  // The first bad record, by its line number within the slice.
+  uint64_t bad_line = 0;
+  std::string bad_reason;
+  std::string_view bad_text;
+};
+
+std::vector<Slice> split_at_lines(std::string_view bytes, int count) {
+  std::vector<Slice> slices;
+  size_t start = 0;
+  for (int i = 1; i <= count && start < bytes.size(); ++i) {
+    size_t end = bytes.size();
+    if (i < count) {
+      const size_t lf = bytes.find('\n', bytes.size() / count * i);
+      end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    }
+    if (end <= start) continue;
+    Slice slice;
+    slice.bytes = bytes.substr(start, end - start);
+    slices.push_back(slice);
+    start = end;
+  }
+  return slices;
+}
+
+void count_lines(Slice& slice) {
+  for (std::string_view rest = slice.bytes; !rest.empty(); ++slice.lines)
+    slice.records += is_line_record(next_line(rest));
+}
+
+void parse_slice(Slice& slice, Segment* out) {
+  std::string_view rest = slice.bytes;
+  for (uint64_t number = 1; !rest.empty(); ++number) {
+    const std::string_view one_line = next_line(rest);
+    if (!is_line_record(one_line)) continue;
+    try {
+      *out++ = parse_line_record(one_line);
+    } catch (const std::invalid_argument& e) {
+      slice.bad_line = number;
+      slice.bad_reason = e.what();
+      slice.bad_text = one_line;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view next_line(std::string_view& rest) {
+  const char* lf =
+      static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
+  const size_t length = lf ? static_cast<size_t>(lf - rest.data()) : rest.size();
+  std::string_view line = rest.substr(0, length);
+  rest.remove_prefix(lf ? length + 1 : length);
+  if (lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+bool is_line_record(std::string_view line) {
+  return !line.empty() && line[0] == ' ';
+}
+
+Records parse_line_records(std::string_view jwg_dat) {
+  const int threads =
+      jwg_dat.size() >= kParallelInput ? worker_thread_count() : 1;
+  std::vector<Slice> slices = split_at_lines(jwg_dat, threads);
+  const auto each = [&](const std::function<void(Slice&)>& work) {
+    run_on_threads(static_cast<int>(slices.size()),
+                   [&](int i) { work(slices[i]); });
+  };
+
+  // Counted first, so that the segments are one allocation of exactly
+  // their size.
+  each(count_lines);
+  Records records;
+  uint64_t total = 0;
+  for (Slice& slice : slices) {
+    slice.first_segment = total;
+    total += slice.records;
+    records.other_lines += slice.lines - slice.records;
+  }
+  records.segments.resize(total);
+  each([&](Slice& slice) {
+    parse_slice(slice, records.segments.data() + slice.first_segment);
+  });
+
+  uint64_t lines_before = 0;
+  for (const Slice& slice : slices) {
+    if (slice.bad_line)
+      throw std::runtime_error(
+          "line " + std::to_string(lines_before + slice.bad_line) +
+          " is not a valid line record (" + slice.bad_reason +
+          "): " + quoted_text(slice.bad_text, 80));
+    lines_before += slice.lines;
+  }
+  return records;
+}

@@ -1,0 +1,25 @@
+#include "message.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QuotedText, EscapesWhatWouldBreakTheLine) {
+  const struct {
+    std::string text;
+    size_t max;
+    const char* quoted;
+  } cases[] = {
+      {"plain", 200, "\"plain\""},
+      {"a\nb\rc\td", 200, "\"a\\x0ab\\x0dc\\x09d\""},
+      {"say \"hi\" \\", 200, "\"say \\\"hi\\\" \\\\\""},
+      {std::string("\0\x7f", 2), 200, "\"\\x00\\x7f\""},
+      {"\xe5\x9b\xb3", 200, "\"\xe5\x9b\xb3\""},  // UTF-8 kept as it is
+      {"abcdef", 3, "\"abc...\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(quoted_text(c.text, c.max), c.quoted)
+        << testing::PrintToString(c.text);
+}
+
+}  // namespace
