@@ -112,6 +112,8 @@ void replace_file(const fs::path& path, const std::string& shown,
   uint32_t mode = 0;
   if (stat_path(target, true, old)) {
     mode = old.mode;
+    // A device or FIFO named as the preview would be replaced by a file.
+    if (!old.regular) throw RunError(shown + " is not a regular file");
     // As a truncating open would have refused: read-only, or not this
     // user's to write. The owner's write bit counts even for root, which
     // may write anything: a protected file stays as the user protected it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,11 +39,16 @@ void run_on_threads(int count, const std::function<void(int)>& work) {
 
 namespace {
 
-// One worker's buffer, handed back and forth with the writer.
+constexpr size_t kSlotsPerWorker = 2;
+
+// A chunk's buffer, handed back and forth between a worker and the writer.
 struct Slot {
   explicit Slot(size_t size) : buffer(size) {}
   OutputBuffer buffer;
   bool full = false;
+  // Each side waits on its slot alone: one shared condition would wake
+  // every thread for every chunk.
+  std::condition_variable changed;
 };
 
 }  // namespace
@@ -51,33 +57,35 @@ void write_chunks_in_order(
     size_t chunk_count, int workers, size_t buffer_size,
     const std::function<void(size_t, OutputBuffer&)>& format,
     const BlockSink& sink) {
-  std::vector<Slot> slots;
-  slots.reserve(workers);
-  for (int w = 0; w < workers; ++w) slots.emplace_back(buffer_size);
+  // Two slots per worker: one being formatted while the other waits for
+  // its turn to be written.
+  const size_t slot_count = static_cast<size_t>(workers) * kSlotsPerWorker;
+  std::vector<std::unique_ptr<Slot>> slots;
+  for (size_t i = 0; i < slot_count; ++i)
+    slots.push_back(std::make_unique<Slot>(buffer_size));
   std::mutex mutex;
-  std::condition_variable changed;
   bool stop = false;
   // Any failure stops everyone; only the failing thread throws.
   const auto stop_all = [&] {
     const std::lock_guard<std::mutex> lock(mutex);
     stop = true;
-    changed.notify_all();
+    for (const auto& slot : slots) slot->changed.notify_all();
   };
 
   const auto worker = [&](int w) {
-    Slot& slot = slots[w];
     try {
       for (size_t chunk = w; chunk < chunk_count; chunk += workers) {
+        Slot& slot = *slots[chunk % slot_count];
         {
           std::unique_lock<std::mutex> lock(mutex);
-          changed.wait(lock, [&] { return stop || !slot.full; });
+          slot.changed.wait(lock, [&] { return stop || !slot.full; });
           if (stop) return;
         }
         slot.buffer.clear();
         format(chunk, slot.buffer);
         const std::lock_guard<std::mutex> lock(mutex);
         slot.full = true;
-        changed.notify_all();
+        slot.changed.notify_one();
       }
     } catch (...) {
       stop_all();
@@ -88,20 +96,16 @@ void write_chunks_in_order(
   const auto writer = [&] {
     try {
       for (size_t chunk = 0; chunk < chunk_count; ++chunk) {
-        Slot& slot = slots[chunk % workers];
+        Slot& slot = *slots[chunk % slot_count];
         {
           std::unique_lock<std::mutex> lock(mutex);
-          changed.wait(lock, [&] { return stop || slot.full; });
+          slot.changed.wait(lock, [&] { return stop || slot.full; });
           if (stop) return;
         }
-        for (std::string_view rest = slot.buffer.view(); !rest.empty();) {
-          const std::string_view piece = rest.substr(0, kBlockSize);
-          sink(piece);
-          rest.remove_prefix(piece.size());
-        }
+        sink(slot.buffer.view());
         const std::lock_guard<std::mutex> lock(mutex);
         slot.full = false;
-        changed.notify_all();
+        slot.changed.notify_one();
       }
     } catch (...) {
       stop_all();
