@@ -115,7 +115,7 @@ void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
   const uint64_t chunks = (pairs + per_chunk - 1) / per_chunk;
   write_chunks_in_order(
       static_cast<size_t>(chunks), workers,
-      kBlockSize + kBlockSize / 4 + kRecordPairCapacity,
+      kBlockSize + kBlockSize / 8 + kRecordPairCapacity,
       [&](size_t chunk, OutputBuffer& buffer) {
         GrowingWriter writer(buffer, kRecordPairCapacity);
         const uint64_t first = chunk * per_chunk;

@@ -14,7 +14,42 @@
 
 namespace {
 
-__extension__ typedef unsigned __int128 uint128;
+// mantissa * 10^6 in two 64-bit words: below 2^73 for a 53-bit mantissa.
+struct Wide {
+  uint64_t high, low;
+};
+
+Wide times_million(uint64_t mantissa) {
+  const uint64_t low_part = (mantissa & 0xffffffff) * 1000000;  // < 2^52
+  const uint64_t high_part = (mantissa >> 32) * 1000000;        // < 2^41
+  const uint64_t low = low_part + (high_part << 32);
+  return {(high_part >> 32) + (low < low_part), low};
+}
+
+uint64_t low_mask(int bits) { return (uint64_t{1} << bits) - 1; }
+
+// `scaled` / 2^shift rounded half to even, for shift in 1 .. 127, when the
+// quotient fits 64 bits.
+uint64_t shift_right_rounded(Wide scaled, int shift) {
+  uint64_t quotient;
+  bool above_half, at_half;
+  if (shift < 64) {
+    quotient = (scaled.low >> shift) | (scaled.high << (64 - shift));
+    const uint64_t rest = scaled.low & low_mask(shift);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    above_half = rest > half;
+    at_half = rest == half;
+  } else {
+    quotient = scaled.high >> (shift - 64);
+    const uint64_t rest_high = scaled.high & low_mask(shift - 64);
+    const Wide half = shift == 64 ? Wide{0, uint64_t{1} << 63}
+                                  : Wide{uint64_t{1} << (shift - 65), 0};
+    above_half = rest_high > half.high ||
+                 (rest_high == half.high && scaled.low > half.low);
+    at_half = rest_high == half.high && scaled.low == half.low;
+  }
+  return quotient + (above_half || (at_half && (quotient & 1)));
+}
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536"
@@ -68,13 +103,7 @@ char* format_fixed6(char* out, double value) {
       biased_exponent ? fraction | (uint64_t{1} << 52) : fraction;
   const int shift = 1075 - (biased_exponent ? biased_exponent : 1);
   uint64_t millionths = 0;  // for shift >= 75: below half a millionth
-  if (shift < 75) {
-    const uint128 scaled = static_cast<uint128>(mantissa) * 1000000;  // < 2^73
-    millionths = static_cast<uint64_t>(scaled >> shift);
-    const uint128 rest = scaled & ((uint128{1} << shift) - 1);
-    const uint128 half = uint128{1} << (shift - 1);
-    if (rest > half || (rest == half && (millionths & 1))) ++millionths;
-  }
+  if (shift < 75) millionths = shift_right_rounded(times_million(mantissa), shift);
 
   if (negative) *out++ = '-';
   out = write_integer(out, millionths / 1000000);
