@@ -29,25 +29,6 @@ std::vector<std::string> lines_of(const std::string& bytes) {
   return lines;
 }
 
-// A failed run: the status, one "gradbands: " line, the file as it was and
-// nothing else left in the directory.
-void expect_refused(const HostRun& run, int status,
-                    const std::optional<std::string>& original,
-                    const std::string& says = "") {
-  EXPECT_EQ(run.exit_status, status);
-  EXPECT_EQ(run.standard_error.rfind("gradbands: ", 0), 0u) << run.standard_error;
-  const size_t first_lf = run.standard_error.find('\n');
-  EXPECT_EQ(first_lf + 1, run.standard_error.size()) << "one line";
-  EXPECT_NE(run.standard_error.find("\"jwc_temp.txt\" was left unchanged"),
-            std::string::npos)
-      << run.standard_error;
-  EXPECT_NE(run.standard_error.find(says), std::string::npos)
-      << run.standard_error;
-  EXPECT_EQ(run.exchange_file, original);
-  EXPECT_TRUE(run.other_files.empty()) << testing::PrintToString(run.other_files);
-  EXPECT_EQ(run.standard_output, "");
-}
-
 void expect_success(const HostRun& run) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_output, "");
@@ -128,10 +109,10 @@ TEST(EndToEnd, BadSettingsTouchNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    expect_refused(run_host(original, c.args), 2, original, c.says);
+    expect_unchanged(run_host(original, c.args), 2, original, c.says);
   }
   // A missing file is not even looked at.
-  expect_refused(run_host(std::nullopt, {"n0"}), 2, std::nullopt);
+  expect_unchanged(run_host(std::nullopt, {"n0"}), 2, std::nullopt, "band count");
 }
 
 TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
@@ -147,19 +128,8 @@ TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    expect_refused(run_host(c.input, {"n3"}), 1, c.input, c.says);
+    expect_unchanged(run_host(c.input, {"n3"}), 1, c.input, c.says);
   }
-}
-
-TEST(EndToEnd, MissingFileIsAnErrorAndNothingIsCreated) {
-  expect_refused(run_host(std::nullopt, {}), 1, std::nullopt, "not found");
-}
-
-TEST(EndToEnd, ReadOnlyFileIsLeftAsItWas) {
-  const std::string original = " 0 0 100 0\n";
-  HostOptions options;
-  options.read_only_exchange_file = true;
-  expect_refused(run_host(original, {}, options), 1, original, "read-only");
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <stdexcept>
+
+#include "scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -13,15 +14,9 @@ namespace {
 class ExchangeFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("gradbands_") +
-            testing::UnitTest::GetInstance()->current_test_info()->name() +
-            "_" + std::to_string(std::random_device()()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_.path();
     path_ = dir_ / "jwc_temp.txt";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void write(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
@@ -31,6 +26,7 @@ class ExchangeFileTest : public testing::Test {
     return std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
   }
 
+  ScopedTempDir scratch_;
   fs::path dir_, path_;
 };
 

@@ -1,12 +1,15 @@
 #include "fake_host.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,56 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+bool switch_to_nobody(const HostOptions& options) {
+  return (options.as_nobody || options.read_only_dir) && geteuid() == 0;
+}
+
+// In the child, before exec: where its streams go and what limits it has.
+[[noreturn]] void exec_child(const std::string& dir,
+                             std::vector<std::string> command, int out_fd,
+                             int err_fd, const HostOptions& options) {
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
+  dup2(err_fd >= 0 ? err_fd : null_fd, 2);
+  // The program sets up its own signal handling: start from the defaults.
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  if (options.file_size_limit) {
+    const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                       static_cast<rlim_t>(*options.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.memory_limit) {
+    const rlimit limit{static_cast<rlim_t>(*options.memory_limit),
+                       static_cast<rlim_t>(*options.memory_limit)};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  if (switch_to_nobody(options) &&
+      (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+    _exit(125);
+  command.insert(command.begin(), options.prefix.begin(), options.prefix.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+Ending ending_of(int status) {
+  Ending ending;
+  if (WIFEXITED(status)) ending.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+  return ending;
+}
+
+}  // namespace
 
 std::vector<std::string> program_command() {
   std::vector<std::string> command;
@@ -31,6 +84,12 @@ bool testing_windows_build() {
   return launcher && *launcher;
 }
 
+std::vector<std::string> with_args(std::vector<std::string> command,
+                                   const std::vector<std::string>& args) {
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -44,45 +103,9 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string make_scratch_dir() {
-  std::string pattern = (fs::temp_directory_path() / "gradbands_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
+size_t count_lines(const std::string& bytes) {
+  return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
-
-namespace {
-
-// In the child, before exec: where its streams go and what limits it has.
-[[noreturn]] void exec_child(const std::string& dir,
-                             std::vector<std::string> command, int out_fd,
-                             int err_fd, const HostOptions& options) {
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, 0);
-  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
-  dup2(err_fd >= 0 ? err_fd : null_fd, 2);
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  if (options.file_size_limit) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
-                       static_cast<rlim_t>(*options.file_size_limit)};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  if (options.memory_limit) {
-    const rlimit limit{static_cast<rlim_t>(*options.memory_limit),
-                       static_cast<rlim_t>(*options.memory_limit)};
-    setrlimit(RLIMIT_AS, &limit);
-  }
-  if (options.unprivileged_read_only_dir && geteuid() == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-  }
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-}  // namespace
 
 int spawn_in_dir(const std::string& dir,
                  const std::vector<std::string>& command,
@@ -92,65 +115,73 @@ int spawn_in_dir(const std::string& dir,
   return pid;
 }
 
-int wait_for(int pid) {
+Ending wait_for(int pid) {
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ending_of(status);
 }
 
 std::vector<std::string> directory_names(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir))
     names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
   return names;
 }
 
 HostRun run_in_dir(const std::string& dir,
                    const std::vector<std::string>& command,
                    const HostOptions& options) {
-  const std::string capture = make_scratch_dir();
-  const std::string out_path = capture + "/out", err_path = capture + "/err";
+  const ScopedTempDir capture;
+  const std::string out_path = capture / "out", err_path = capture / "err";
   const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (options.closed_error_pipe) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    close(pipe_fds[0]);
+    close(err_fd);
+    err_fd = pipe_fds[1];
+  }
   const pid_t pid = fork();
   if (pid == 0) exec_child(dir, command, out_fd, err_fd, options);
   close(out_fd);
   close(err_fd);
 
   HostRun run;
-  run.exit_status = wait_for(pid);
+  const Ending ending = wait_for(pid);
+  run.exit_status = ending.exit_status;
+  run.signal = ending.signal;
   run.standard_output = read_bytes(out_path);
   run.standard_error = read_bytes(err_path);
-  fs::remove_all(capture);
   return run;
 }
 
 HostRun run_host(const std::optional<std::string>& exchange_file,
                  const std::vector<std::string>& args,
                  const HostOptions& options) {
-  const std::string root = make_scratch_dir();
-  const std::string dir = root + "/host";
+  const ScopedTempDir root;
+  const std::string dir = root / "host";
   fs::create_directory(dir);
   const std::string path = dir + "/jwc_temp.txt";
   if (exchange_file) write_bytes(path, *exchange_file);
   if (options.read_only_exchange_file) chmod(path.c_str(), 0444);
-  if (options.unprivileged_read_only_dir) {
-    chmod(root.c_str(), 0755);
-    chmod(dir.c_str(), 0555);
-  }
-
+  if (options.prepare) options.prepare(dir);
   std::vector<std::string> command =
       options.command.empty() ? program_command() : options.command;
-  if (options.unprivileged_read_only_dir && geteuid() == 0) {
+  if (switch_to_nobody(options)) {
+    chmod(root.path().c_str(), 0755);
+    if (!options.read_only_dir && chown(dir.c_str(), kNobody, kNobody) != 0)
+      throw std::runtime_error("chown failed");
     // "nobody" may not reach the build tree (a checkout in a 0700
     // directory), so it runs a copy from the scratch root.
-    const std::string copy = root + "/gradbands";
+    const std::string copy = root / "gradbands";
     fs::copy_file(command.back(), copy);
     chmod(copy.c_str(), 0755);
     command.back() = copy;
   }
-  command.insert(command.end(), args.begin(), args.end());
-  HostRun run = run_in_dir(dir, command, options);
+  if (options.read_only_dir) chmod(dir.c_str(), 0555);
+  HostRun run = run_in_dir(dir, with_args(command, args), options);
 
   chmod(dir.c_str(), 0755);
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -162,6 +193,35 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
     if (name != "jwc_temp.txt" && entry.is_regular_file())
       run.other_file_bytes[name] = read_bytes(entry.path().string());
   }
-  fs::remove_all(root);
+  std::sort(run.other_files.begin(), run.other_files.end());
   return run;
+}
+
+void expect_unchanged(const HostRun& run, int status,
+                      const std::optional<std::string>& original,
+                      const std::string& says) {
+  using testing::EndsWith;
+  using testing::HasSubstr;
+  using testing::StartsWith;
+  EXPECT_EQ(run.exit_status, status) << run.standard_error;
+  EXPECT_THAT(run.standard_error, StartsWith("gradbands: "));
+  EXPECT_THAT(run.standard_error, HasSubstr(says));
+  EXPECT_EQ(count_lines(run.standard_error), 1u) << run.standard_error;
+  EXPECT_THAT(run.standard_error, EndsWith("\n"));
+  if (original) {
+    EXPECT_THAT(run.standard_error,
+                HasSubstr("\"jwc_temp.txt\" was left unchanged"));
+  }
+  EXPECT_EQ(run.exchange_file, original);
+  EXPECT_THAT(run.other_files, testing::IsEmpty());
+  EXPECT_EQ(run.standard_output, "");
+}
+
+std::vector<std::string> strace_injecting(const std::string& inject,
+                                          bool on_exchange_file) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) return {};
+  std::vector<std::string> prefix = {"strace", "-f", "-qq", "-o", "/dev/null",
+                                     "-e", "inject=" + inject};
+  if (on_exchange_file) prefix.insert(prefix.end(), {"-P", "jwc_temp.txt"});
+  return prefix;
 }

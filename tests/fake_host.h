@@ -1,29 +1,44 @@
 // A stand-in for the drawing application: writes the exchange file into a
 // scratch directory, starts the program there, and collects what it left.
+// Also the checks every end-to-end test shares: how many lines a file has,
+// and that a failed run left the exchange file and its directory as they
+// were.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "scoped_temp_dir.h"
+
 struct HostOptions {
   // The program to start; empty means program_command().
   std::vector<std::string> command;
-  // Limit on the size of any file the program writes (RLIMIT_FSIZE), with
-  // SIGXFSZ ignored so writes fail instead of killing it.
+  // Words before the command, e.g. strace and its options.
+  std::vector<std::string> prefix;
+  // Limit on the size of any file the program writes (RLIMIT_FSIZE).
   std::optional<long long> file_size_limit;
   // Limit on the address space (RLIMIT_AS), for bounded-memory checks.
   std::optional<long long> memory_limit;
-  // Make the scratch directory read-only; as root, also run as "nobody",
+  // Run as the user "nobody" (when the tests run as root), in a directory
+  // "nobody" owns unless `read_only_dir`.
+  bool as_nobody = false;
+  // Make the program's directory read-only; as root, implies as_nobody,
   // since root ignores file modes.
-  bool unprivileged_read_only_dir = false;
+  bool read_only_dir = false;
   // Take the write permission off "jwc_temp.txt" before the run.
   bool read_only_exchange_file = false;
+  // Standard error is a pipe whose reader has gone.
+  bool closed_error_pipe = false;
+  // Called with the program's directory once the exchange file is there.
+  std::function<void(const std::string&)> prepare;
 };
 
 struct HostRun {
   int exit_status = -1;  // -1 when the program did not exit normally
+  int signal = 0;        // the signal that ended it, if one did
   std::string standard_output;
   std::string standard_error;
   std::optional<std::string> exchange_file;  // absent when no file is left
@@ -45,17 +60,18 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
                  const std::vector<std::string>& args,
                  const HostOptions& options = {});
 
-// A fresh empty directory under the system's temporary directory.
-std::string make_scratch_dir();
-
 // Starts `command` in `dir` with standard streams on /dev/null and returns
 // its pid, for tests that kill it or run several at once.
 int spawn_in_dir(const std::string& dir,
                  const std::vector<std::string>& command,
                  const HostOptions& options = {});
 
-// Waits for a spawned program; its exit status, or -1 if it did not exit.
-int wait_for(int pid);
+struct Ending {
+  int exit_status = -1;  // -1 if it did not exit
+  int signal = 0;
+};
+// Waits for a spawned program.
+Ending wait_for(int pid);
 
 // The names in `dir`.
 std::vector<std::string> directory_names(const std::string& dir);
@@ -65,5 +81,22 @@ HostRun run_in_dir(const std::string& dir,
                    const std::vector<std::string>& command,
                    const HostOptions& options = {});
 
+// `command` with `args` after it.
+std::vector<std::string> with_args(std::vector<std::string> command,
+                                   const std::vector<std::string>& args);
+
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
+size_t count_lines(const std::string& bytes);
+
+// A failed run: `status`, one "gradbands: " line saying `says`, the
+// exchange file as it was and nothing else left in its directory.
+void expect_unchanged(const HostRun& run, int status,
+                      const std::optional<std::string>& original,
+                      const std::string& says);
+
+// strace, if installed, with `inject` (strace's -e inject= argument)
+// applied only to calls on "jwc_temp.txt" and its temporary files when
+// `on_exchange_file`; empty when strace is missing.
+std::vector<std::string> strace_injecting(const std::string& inject,
+                                          bool on_exchange_file = false);

@@ -2,6 +2,7 @@
 // replacement rules, line ends and bytes. Run against the Linux build these
 // hold trivially; run against the Windows build under Wine they are the
 // point.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -20,24 +21,18 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(Platform, NoWildcardExpansion) {
-  const std::string dir = make_scratch_dir();
-  write_bytes(dir + "/jwc_temp.txt", " 0 0 100 0\n");
-  write_bytes(dir + "/n3", "");  // "*" expanded would read as "n3"
-  std::vector<std::string> command = program_command();
-  command.push_back("*");
-  const HostRun run = run_in_dir(dir, command);
+  const ScopedTempDir dir;
+  write_bytes(dir / "jwc_temp.txt", " 0 0 100 0\n");
+  write_bytes(dir / "n3", "");  // "*" expanded would read as "n3"
+  const HostRun run = run_in_dir(dir.path(), with_args(program_command(), {"*"}));
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
-  const std::string out = read_bytes(dir + "/jwc_temp.txt");
-  size_t lines = 0;
-  for (char c : out) lines += c == '\n';
-  EXPECT_EQ(lines, 40u);  // the default 20 bands
-  fs::remove_all(dir);
+  EXPECT_EQ(count_lines(read_bytes(dir / "jwc_temp.txt")), 40u);  // 20 bands
 }
 
 TEST(Platform, ReplacesAnExistingFileRepeatedly) {
-  const std::string dir = make_scratch_dir();
-  std::vector<std::string> command = program_command();
-  command.push_back("n2");
+  const ScopedTempDir scratch;
+  const std::string& dir = scratch.path();
+  const std::vector<std::string> command = with_args(program_command(), {"n2"});
   for (int round = 0; round < 3; ++round) {
     write_bytes(dir + "/jwc_temp.txt", " 0 0 1 " + std::to_string(round) + "\n");
     const HostRun run = run_in_dir(dir, command);
@@ -49,7 +44,6 @@ TEST(Platform, ReplacesAnExistingFileRepeatedly) {
               expected);
   }
   EXPECT_EQ(directory_names(dir).size(), 1u);
-  fs::remove_all(dir);
 }
 
 TEST(Platform, HighBytesInAMessageAreShownAsTheyAre) {
@@ -61,33 +55,49 @@ TEST(Platform, HighBytesInAMessageAreShownAsTheyAre) {
   EXPECT_EQ(run.exchange_file, input);
 }
 
-TEST(Platform, FileHeldOpenWithoutDeleteSharingIsLeftAsItWas) {
+// Another program holds "jwc_temp.txt" open without delete sharing, so it
+// cannot be replaced: when that program lets others write, the file is
+// rewritten in place; when it does not, it is left alone.
+TEST(Platform, FileHeldOpenByAnotherProgram) {
   const char* holder = std::getenv("GRADBANDS_HOLD_OPEN_EXE");
   if (!testing_windows_build() || !holder)
     GTEST_SKIP() << "Windows sharing modes: only with the Windows build and "
                     "GRADBANDS_HOLD_OPEN_EXE";
-  const std::string dir = make_scratch_dir();
   const std::string original = " 0 0 100 0\r\n";
-  write_bytes(dir + "/jwc_temp.txt", original);
+  const std::string rewritten =
+      "lc10 5658198\r\nsl 0.000000 0.000000 100.000000 0.000000 100.000000 "
+      "-7.000000 0.000000 -7.000000\r\n";
+  const struct {
+    const char* sharing;
+    int status;
+    std::string after;
+    const char* says;
+  } cases[] = {
+      {"read-write", 0, rewritten, ""},
+      {"read", 1, original, "is open in another program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sharing);
+    const ScopedTempDir dir;
+    write_bytes(dir / "jwc_temp.txt", original);
+    std::vector<std::string> hold = program_command();
+    hold.back() = holder;
+    hold.insert(hold.end(), {"jwc_temp.txt", "ready", "20", c.sharing});
+    const int pid = spawn_in_dir(dir.path(), hold);
+    for (int i = 0; i < 200 && !fs::exists(dir / "ready"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(dir / "ready")) << "holder did not start";
+    fs::remove(dir / "ready");
 
-  std::vector<std::string> hold = program_command();
-  hold.back() = holder;
-  hold.insert(hold.end(), {"jwc_temp.txt", "ready", "20"});
-  const int pid = spawn_in_dir(dir, hold);
-  for (int i = 0; i < 200 && !fs::exists(dir + "/ready"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(fs::exists(dir + "/ready")) << "holder did not start";
-  fs::remove(dir + "/ready");
-
-  const HostRun run = run_in_dir(dir, program_command());
-  kill(pid, SIGKILL);
-  wait_for(pid);
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.standard_error.find("cannot replace"), std::string::npos)
-      << run.standard_error;
-  EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt"), original);
-  EXPECT_EQ(directory_names(dir).size(), 1u);
-  fs::remove_all(dir);
+    const HostRun run =
+        run_in_dir(dir.path(), with_args(program_command(), {"n1", "h7"}));
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    EXPECT_EQ(run.exit_status, c.status) << run.standard_error;
+    EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
+    EXPECT_EQ(read_bytes(dir / "jwc_temp.txt"), c.after);
+    EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"jwc_temp.txt"});
+  }
 }
 
 // One generated exchange file and command line: mostly valid records in

@@ -18,9 +18,7 @@ size_t count_named(const std::vector<XmlElement>& elements, const char* name) {
 TEST(PreviewOption, WritesThePictureAndLeavesTheExchangeFile) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--preview", "p.svg", "n4"},
-        std::vector<std::string>{"n4", "--preview=p.svg"},
-        std::vector<std::string>{"--preview", "p.svg", "--preview", "p.svg",
-                                 "N4"}}) {
+        std::vector<std::string>{"n4", "--preview=p.svg"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const HostRun run = run_host(kDrawing, args);
     EXPECT_EQ(run.exit_status, 0) << run.standard_error;
@@ -31,6 +29,47 @@ TEST(PreviewOption, WritesThePictureAndLeavesTheExchangeFile) {
     const auto elements = read_xml(run.other_file_bytes.at("p.svg"), &error);
     ASSERT_TRUE(elements) << error;
     EXPECT_EQ(count_named(*elements, "polygon"), 8u);
+  }
+}
+
+// The summary line tells what the real run then does.
+TEST(PreviewOption, SaysWhatTheRunWouldDo) {
+  const std::string drawing = "hd\r\n 0 0 100 0\r\nlc1\r\n 0 10 50 60\r\n 1 2 3 4\r\n";
+  const std::vector<std::string> settings = {"n8", "h120", "s255", "e16515075"};
+  const HostRun preview = run_host(drawing, with_args({"--preview", "p.svg"}, settings));
+  const HostRun run = run_host(drawing, settings);
+  ASSERT_EQ(run.exit_status, 0);
+  // What the run wrote: 3 records of 8 bands, 15 units each, and its
+  // first and last colour records.
+  const std::string& out = *run.exchange_file;
+  EXPECT_EQ(count_lines(out), 3u * 8 * 2);
+  EXPECT_EQ(out.rfind("lc10 255\r\n", 0), 0u);
+  const size_t last_color = out.rfind("lc10 ");
+  const std::string last = out.substr(last_color + 5, out.find('\r', last_color) - last_color - 5);
+  EXPECT_EQ(preview.exit_status, 0) << preview.standard_error;
+  EXPECT_EQ(preview.standard_output,
+            "3 line records -> 8 bands each, 15 units high, colours 255 "
+            "(#ff0000) to " + last + " (#0300fc); 2 other lines dropped\n");
+  EXPECT_EQ(last, "16515075");
+
+  const HostRun empty = run_host("hd\r\n", {"--preview", "p.svg"});
+  EXPECT_EQ(empty.exit_status, 0);
+  EXPECT_EQ(empty.standard_output,
+            "no line records: the run would leave jwc_temp.txt empty; "
+            "1 other line dropped\n");
+}
+
+TEST(PreviewOption, NamesOutsideTheAnsiCodePageWork) {
+  // "ｎ５" is fullwidth: no setting on any platform.
+  for (const char* name : {"\xe3\x83\x97\xe3\x83\xac\xe3\x83\x93\xe3\x83\xa5\xe3\x83\xbc.svg",
+                           "apr\xc3\xa8s-\xc3\xa9t\xc3\xa9.svg"}) {
+    SCOPED_TRACE(name);
+    const HostRun run = run_host(kDrawing, {"--preview", name, "\xef\xbd\x8e\xef\xbc\x95"});
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    ASSERT_EQ(run.other_files, std::vector<std::string>{name});
+    const auto elements = read_xml(run.other_file_bytes.at(name));
+    ASSERT_TRUE(elements);
+    EXPECT_EQ(count_named(*elements, "polygon"), 40u);  // still 20 bands
   }
 }
 
@@ -62,14 +101,14 @@ TEST(PreviewOption, NotesBandsLeftOut) {
 }
 
 TEST(Options, HelpAndVersionTouchNothing) {
-  for (const char* option : {"--help", "--version"}) {
+  for (const char* option : {"--help", "--version", "/?", "-?", "-h", "-help"}) {
     SCOPED_TRACE(option);
     const HostRun run = run_host(kDrawing, {"n0", option, "nx"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.standard_error, "");
     EXPECT_EQ(run.exchange_file, kDrawing);
     EXPECT_TRUE(run.other_files.empty());
-    if (std::string(option) == "--help") {
+    if (std::string(option) != "--version") {
       for (const char* mention : {"sN", "eN", "nN", "hN", "5658198", "16777215",
                                   "--preview", "Exit status", "low", "red"})
         EXPECT_NE(run.standard_output.find(mention), std::string::npos) << mention;
@@ -86,6 +125,8 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
         std::vector<std::string>{"--n5"}, std::vector<std::string>{"--preview"},
         std::vector<std::string>{"--preview="}, std::vector<std::string>{"--HELP"},
         std::vector<std::string>{"--preview", "jwc_temp.txt"},
+        std::vector<std::string>{"--preview", "p.svg", "--preview", "q.svg"},
+        std::vector<std::string>{"--preview=p.svg", "--preview", "p.svg"},
         std::vector<std::string>{"--preview=./jwc_temp.txt"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const HostRun run = run_host(kDrawing, args);

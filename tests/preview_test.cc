@@ -97,13 +97,57 @@ TEST(Preview, PolygonsMatchTheRecordsARunWrites) {
   // The legend: the band count and both colours.
   bool count_shown = false;
   for (const XmlElement* text : named(picture, "text"))
-    count_shown |= text->text == "7 bands";
+    count_shown |= text->text == "7 bands:";
   EXPECT_TRUE(count_shown);
   std::map<std::string, std::string> swatches;
   for (const XmlElement* rect : named(picture, "rect"))
     swatches[rect->attributes.at("id")] = rect->attributes.at("fill");
+  // The first band's colour, the last band's as the ramp really ends, and
+  // the end colour asked for, which the ramp does not reach.
+  const ColorRamp ramp = prepare_ramp(0x0000FF, 0x00FF00, 7);
   EXPECT_EQ(swatches["start-swatch"], "#ff0000");
+  EXPECT_EQ(swatches["last-swatch"], svg_color(band_color(ramp, 6)));
+  EXPECT_NE(swatches["last-swatch"], "#00ff00");
   EXPECT_EQ(swatches["end-swatch"], "#00ff00");
+}
+
+double number(const XmlElement* e, const char* name) {
+  return std::stod(e->attributes.at(name));
+}
+
+// Pixels keep the viewBox's proportions for any drawing, and the
+// segments' stroke never covers a thin band.
+TEST(Preview, PictureKeepsItsProportionsAndThinBandsShow) {
+  const struct {
+    Segment segment;
+    int32_t bands;
+    double height;
+  } cases[] = {
+      {{0, 0, 100, 0}, 5, 10},        // wide
+      {{0, 0, 1, 0}, 20, 100000},     // very tall
+      {{0, 0, 1000, 0}, 10, 1},       // bands far thinner than the drawing
+      {{0, 5000, 10, 0}, 3, -30},     // steep, upward
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    settings.band_count = c.bands;
+    settings.total_height = c.height;
+    const Picture picture = preview_of({c.segment}, settings);
+    const XmlElement* svg = named(picture, "svg").at(0);
+    std::istringstream box(svg->attributes.at("viewBox"));
+    double x, y, w, h;
+    box >> x >> y >> w >> h;
+    EXPECT_NEAR(number(svg, "width") / number(svg, "height"), w / h, 1e-3 * w / h)
+        << svg->attributes.at("viewBox");
+    EXPECT_NEAR(std::max(number(svg, "width"), number(svg, "height")), 800, 1e-3);
+    const XmlElement* background = named(picture, "rect").at(0);
+    EXPECT_EQ(number(background, "height"), h);
+    for (const XmlElement* g : named(picture, "g")) {
+      if (g->attributes.count("id") && g->attributes.at("id") == "segments") {
+        EXPECT_LE(number(g, "stroke-width"), std::fabs(c.height / c.bands) / 4 + 1e-6);
+      }
+    }
+  }
 }
 
 TEST(Preview, ViewBoxHoldsTheDrawingWithYUp) {

@@ -38,33 +38,13 @@ std::string records(int count) {
   return text;
 }
 
-void expect_unchanged(const HostRun& run, const std::string& original,
-                      const std::string& says) {
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.standard_error.rfind("gradbands: ", 0), 0u) << run.standard_error;
-  EXPECT_NE(run.standard_error.find(says), std::string::npos) << run.standard_error;
-  EXPECT_EQ(run.exchange_file, original);
-  EXPECT_TRUE(run.other_files.empty()) << testing::PrintToString(run.other_files);
-}
-
 TEST(Faults, DiskFull) {
   SKIP_ON_WINDOWS_BUILD("file-size limits and SIGXFSZ are Linux's");
   const std::string original = records(200);
   HostOptions options;
   options.file_size_limit = 100000;  // the output would be about 800 KB
-  expect_unchanged(run_host(original, {"n40"}, options), original,
-                   "cannot write");
-}
-
-TEST(Faults, DirectoryNotWritable) {
-  SKIP_ON_WINDOWS_BUILD("Linux file modes");
-  HostOptions options;
-  options.unprivileged_read_only_dir = true;
-  const std::string original = records(3);
-  const HostRun run = run_host(original, {}, options);
-  if (run.exit_status == 125)
-    GTEST_SKIP() << "cannot switch to the user nobody here";
-  expect_unchanged(run, original, "cannot create a temporary file");
+  expect_unchanged(run_host(original, {"n40"}, options), 1, original,
+                   "the file size limit was reached");
 }
 
 TEST(Faults, ExchangeFileIsNotARegularFile) {
@@ -77,7 +57,8 @@ TEST(Faults, ExchangeFileIsNotARegularFile) {
                {"fifo", "not a regular file"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = make_scratch_dir();
+    const ScopedTempDir scratch;
+    const std::string& dir = scratch.path();
     const std::string path = dir + "/jwc_temp.txt";
     const std::string what = c.what;
     if (what == "directory") fs::create_directory(path);
@@ -95,13 +76,13 @@ TEST(Faults, ExchangeFileIsNotARegularFile) {
         << run.standard_error;
     EXPECT_EQ(fs::symlink_status(path).type(), before);
     EXPECT_EQ(directory_names(dir).size(), 1u);
-    fs::remove_all(dir);
   }
 }
 
 TEST(Faults, ALinkIsFollowedAndKept) {
   SKIP_ON_WINDOWS_BUILD("symbolic links are made with Linux calls");
-  const std::string dir = make_scratch_dir();
+  const ScopedTempDir scratch;
+  const std::string& dir = scratch.path();
   write_bytes(dir + "/drawing.txt", " 0 0 100 0\n");
   fs::create_symlink("drawing.txt", dir + "/jwc_temp.txt");
   const HostRun run = run_in_dir(dir, program_command());
@@ -109,27 +90,25 @@ TEST(Faults, ALinkIsFollowedAndKept) {
   EXPECT_TRUE(fs::is_symlink(dir + "/jwc_temp.txt"));
   EXPECT_EQ(read_bytes(dir + "/drawing.txt").substr(0, 14), "lc10 5658198\r\n");
   EXPECT_EQ(directory_names(dir).size(), 2u);
-  fs::remove_all(dir);
 }
 
 TEST(Faults, KilledWhileWritingLeavesOldOrNewBytes) {
   SKIP_ON_WINDOWS_BUILD("signals");
   const std::string original = records(15000);
   const std::vector<std::string> args = {"n40"};
-  std::vector<std::string> command = program_command();
-  command.insert(command.end(), args.begin(), args.end());
+  const std::vector<std::string> command = with_args(program_command(), args);
 
   // The complete output, and how long a run takes.
-  const std::string reference_dir = make_scratch_dir();
-  write_bytes(reference_dir + "/jwc_temp.txt", original);
+  const ScopedTempDir reference;
+  write_bytes(reference / "jwc_temp.txt", original);
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_in_dir(reference_dir, command).exit_status, 0);
+  ASSERT_EQ(run_in_dir(reference.path(), command).exit_status, 0);
   const auto duration = std::chrono::steady_clock::now() - started;
-  const std::string complete = read_bytes(reference_dir + "/jwc_temp.txt");
-  fs::remove_all(reference_dir);
+  const std::string complete = read_bytes(reference / "jwc_temp.txt");
   ASSERT_GE(complete.size(), 50u << 20);
 
-  const std::string dir = make_scratch_dir();
+  const ScopedTempDir scratch;
+  const std::string& dir = scratch.path();
   write_bytes(dir + "/jwc_temp.txt", original);
   std::mt19937_64 rng(5);
   const auto span =
@@ -153,39 +132,36 @@ TEST(Faults, KilledWhileWritingLeavesOldOrNewBytes) {
   }
   std::cout << "old bytes after " << old_seen << " kills, new after "
             << new_seen << "\n";
-  // What the kills left over does not disturb the next run.
+  // What the kills left over does not disturb the next run, which clears
+  // it away.
   const HostRun run = run_in_dir(dir, command);
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt"), complete);
-  for (const std::string& name : directory_names(dir))
-    EXPECT_TRUE(name == "jwc_temp.txt" || name.find(".tmp") != std::string::npos)
-        << name;
-  fs::remove_all(dir);
+  EXPECT_EQ(directory_names(dir), std::vector<std::string>{"jwc_temp.txt"});
 }
 
 TEST(Faults, TwoRunsAtOnce) {
   SKIP_ON_WINDOWS_BUILD("started with Linux calls");
   const std::string original = records(3000);
-  std::vector<std::string> command = program_command();
-  const std::string reference_dir = make_scratch_dir();
-  write_bytes(reference_dir + "/jwc_temp.txt", original);
-  ASSERT_EQ(run_in_dir(reference_dir, command).exit_status, 0);
-  const std::string complete = read_bytes(reference_dir + "/jwc_temp.txt");
-  fs::remove_all(reference_dir);
+  const std::vector<std::string> command = program_command();
+  const ScopedTempDir reference;
+  write_bytes(reference / "jwc_temp.txt", original);
+  ASSERT_EQ(run_in_dir(reference.path(), command).exit_status, 0);
+  const std::string complete = read_bytes(reference / "jwc_temp.txt");
 
   for (int round = 0; round < 5; ++round) {
-    const std::string dir = make_scratch_dir();
+    const ScopedTempDir scratch;
+    const std::string& dir = scratch.path();
     write_bytes(dir + "/jwc_temp.txt", original);
     const int first = spawn_in_dir(dir, command);
     const int second = spawn_in_dir(dir, command);
-    EXPECT_EQ(wait_for(first), 0);
-    EXPECT_EQ(wait_for(second), 0);
+    EXPECT_EQ(wait_for(first).exit_status, 0);
+    EXPECT_EQ(wait_for(second).exit_status, 0);
     // A run that started after the other finished read its output, which
     // has no line records, and wrote that complete (empty) output.
     const std::string now = read_bytes(dir + "/jwc_temp.txt");
     EXPECT_TRUE(now == complete || now.empty()) << now.size() << " bytes";
     EXPECT_EQ(directory_names(dir).size(), 1u);
-    fs::remove_all(dir);
   }
 }
 
@@ -227,9 +203,8 @@ TEST(OddInputs, LargeInputsAreConvertedOrRejected) {
     } else {
       EXPECT_EQ(run.exit_status, 0) << run.standard_error;
       ASSERT_TRUE(run.exchange_file);
-      size_t lines = 0;
-      for (char ch : *run.exchange_file) lines += ch == '\n';
-      EXPECT_EQ(lines, c.output_lines == ~size_t{0} ? 0 : c.output_lines);
+      EXPECT_EQ(count_lines(*run.exchange_file),
+                c.output_lines == ~size_t{0} ? 0 : c.output_lines);
     }
     EXPECT_TRUE(run.other_files.empty());
   }
@@ -259,8 +234,8 @@ TEST(OddInputs, HugeBandCountStopsAtTheFileSizeLimit) {
   HostOptions options = bounded_memory();
   options.file_size_limit = 20 << 20;
   const auto started = std::chrono::steady_clock::now();
-  expect_unchanged(run_host(original, {"n2147483647"}, options), original,
-                   "cannot write");
+  expect_unchanged(run_host(original, {"n2147483647"}, options), 1, original,
+                   "the file size limit was reached");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
