@@ -112,6 +112,9 @@ TempFile::TempFile(const fs::path& target, std::string shown)
     if (fd < 0) {
       const int error = errno;
       if (error == EEXIST) continue;
+      if (error == ENOENT)
+        throw RunError("cannot write " + shown_ +
+                       ": its directory does not exist");
       if (error == EACCES || error == EPERM || error == EROFS)
         throw RunError("cannot replace " + shown_ +
                        ": its directory is not writable (the file itself may "

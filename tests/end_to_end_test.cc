@@ -1,5 +1,6 @@
 // The program as the host sees it: bytes of the exchange file in, bytes out,
 // exit status and message.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,6 +131,60 @@ TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
     SCOPED_TRACE(c.input);
     expect_unchanged(run_host(c.input, {"n3"}), 1, c.input, c.says);
   }
+}
+
+// Each failure names its real cause, in one line, and says the file was
+// left unchanged only when there is a file and it was.
+TEST(Messages, NameTheRealCause) {
+  using testing::HasSubstr;
+  using testing::Not;
+  const std::string original = " 0 0 100 0\n";
+  HostOptions read_only_file;
+  read_only_file.read_only_exchange_file = true;
+  HostOptions read_only_dir;
+  read_only_dir.read_only_dir = true;
+  HostOptions disk_full;
+  disk_full.prefix = strace_injecting("write:error=ENOSPC:when=1");
+  const bool posix = !testing_windows_build();
+  const struct {
+    const char* name;
+    bool runs;  // where the case can be set up
+    std::optional<std::string> input;
+    std::vector<std::string> args;
+    HostOptions options;
+    const char* says;
+  } cases[] = {
+      {"read-only file", true, original, {}, read_only_file,
+       "\"jwc_temp.txt\" is read-only"},
+      {"directory not writable", posix, original, {}, read_only_dir,
+       "cannot replace \"jwc_temp.txt\": its directory is not writable (the "
+       "file itself may be)"},
+      {"disk full", posix && !disk_full.prefix.empty(), original, {}, disk_full,
+       "cannot write the new \"jwc_temp.txt\": the disk is full"},
+      {"preview in a missing directory", true, original,
+       {"--preview", "pictures/p.svg"}, {},
+       "cannot write the preview \"pictures/p.svg\": its directory does not "
+       "exist"},
+      {"preview in a read-only directory", posix, original,
+       {"--preview", "p.svg"}, read_only_dir,
+       "cannot replace the preview \"p.svg\": its directory is not writable"},
+      {"preview name with a line break", true, original,
+       {"--preview", "a\nb/p.svg"}, {}, "the preview \"a\\x0ab/p.svg\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.runs) continue;
+    const HostRun run = run_host(c.input, c.args, c.options);
+    if (run.exit_status == 125) continue;  // cannot become "nobody" here
+    expect_unchanged(run, 1, c.input, c.says);
+  }
+
+  // No file: say where it was looked for, and do not call it unchanged.
+  const HostRun missing = run_host(std::nullopt, {});
+  expect_unchanged(missing, 1, std::nullopt,
+                   "there is no \"jwc_temp.txt\" in \"");
+  EXPECT_THAT(missing.standard_error, HasSubstr("/host\""));
+  EXPECT_THAT(missing.standard_error, Not(HasSubstr("unchanged")));
 }
 
 }  // namespace

@@ -166,13 +166,17 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
   const std::string path = dir + "/jwc_temp.txt";
   if (exchange_file) write_bytes(path, *exchange_file);
   if (options.read_only_exchange_file) chmod(path.c_str(), 0444);
+  if (switch_to_nobody(options)) {
+    chmod(root.path().c_str(), 0755);
+    // Its own file, in its own directory unless that is to be read-only.
+    if ((exchange_file && chown(path.c_str(), kNobody, kNobody) != 0) ||
+        (!options.read_only_dir && chown(dir.c_str(), kNobody, kNobody) != 0))
+      throw std::runtime_error("chown failed");
+  }
   if (options.prepare) options.prepare(dir);
   std::vector<std::string> command =
       options.command.empty() ? program_command() : options.command;
   if (switch_to_nobody(options)) {
-    chmod(root.path().c_str(), 0755);
-    if (!options.read_only_dir && chown(dir.c_str(), kNobody, kNobody) != 0)
-      throw std::runtime_error("chown failed");
     // "nobody" may not reach the build tree (a checkout in a 0700
     // directory), so it runs a copy from the scratch root.
     const std::string copy = root / "gradbands";
@@ -220,8 +224,9 @@ void expect_unchanged(const HostRun& run, int status,
 std::vector<std::string> strace_injecting(const std::string& inject,
                                           bool on_exchange_file) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) return {};
-  std::vector<std::string> prefix = {"strace", "-f", "-qq", "-o", "/dev/null",
-                                     "-e", "inject=" + inject};
+  std::vector<std::string> prefix = {"strace", "-f", "--quiet=all", "-o",
+                                     "/dev/null"};
   if (on_exchange_file) prefix.insert(prefix.end(), {"-P", "jwc_temp.txt"});
+  prefix.insert(prefix.end(), {"-e", "inject=" + inject});
   return prefix;
 }

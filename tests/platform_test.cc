@@ -55,6 +55,19 @@ TEST(Platform, HighBytesInAMessageAreShownAsTheyAre) {
   EXPECT_EQ(run.exchange_file, input);
 }
 
+// The fake host gives the program no console: a failure must end at once,
+// without asking for Enter.
+TEST(Platform, AFailureNeverWaitsWithoutAConsole) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"n0"}}) {
+    const auto started = std::chrono::steady_clock::now();
+    const HostRun run = run_host(std::nullopt, args);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_GE(run.exit_status, 1);
+    EXPECT_THAT(run.standard_error, testing::Not(testing::HasSubstr("Press Enter")));
+  }
+}
+
 // Another program holds "jwc_temp.txt" open without delete sharing, so it
 // cannot be replaced: when that program lets others write, the file is
 // rewritten in place; when it does not, it is left alone.

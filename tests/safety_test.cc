@@ -1,10 +1,15 @@
 // Whatever happens, the exchange file is either exactly as it was or
 // completely rewritten: faults, interruptions, concurrent runs and odd
 // inputs, end to end.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <filesystem>
@@ -237,6 +242,218 @@ TEST(OddInputs, HugeBandCountStopsAtTheFileSizeLimit) {
   expect_unchanged(run_host(original, {"n2147483647"}, options), 1, original,
                    "the file size limit was reached");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+#define SKIP_WITHOUT_STRACE(prefix)                                   \
+  do {                                                                \
+    if ((prefix).empty()) GTEST_SKIP() << "strace is not installed";  \
+  } while (0)
+
+// Faults injected into single system calls: whatever fails, the run stops
+// with exit 1 and the file as it was.
+TEST(Faults, InjectedSystemCallFailures) {
+  SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
+  const std::string original = records(300);
+  const struct {
+    const char* name;
+    std::vector<std::string> prefix;
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      // The old file's status, taken before the new one is made (the fifth
+      // status call on the name).
+      {"status", strace_injecting("newfstatat:error=EIO:when=5", true), {},
+       "cannot read the status of \"jwc_temp.txt\""},
+      {"permissions", strace_injecting("fchmod:error=EPERM"), {},
+       "cannot give the new \"jwc_temp.txt\" the old file's permissions"},
+      // An early end of file.
+      {"short read", strace_injecting("read:retval=0:when=1", true), {},
+       "changed while it was being read"},
+      {"read error", strace_injecting("read:error=EIO:when=1", true), {},
+       "cannot read \"jwc_temp.txt\""},
+      // Later blocks of a large output are formatted on worker threads.
+      {"write error on threads", strace_injecting("write:error=ENOSPC:when=3"),
+       {"n200"}, "the disk is full"},
+      {"rename", strace_injecting("rename:error=EXDEV"), {},
+       "cannot replace \"jwc_temp.txt\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SKIP_WITHOUT_STRACE(c.prefix);
+    HostOptions options;
+    options.prefix = c.prefix;
+    expect_unchanged(run_host(original, c.args, options), 1, original, c.says);
+  }
+}
+
+TEST(Faults, AFailedStatusDoesNotSkipTheReadOnlyCheck) {
+  SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
+  HostOptions options;
+  options.prefix = strace_injecting("newfstatat:error=EACCES:when=5", true);
+  SKIP_WITHOUT_STRACE(options.prefix);
+  options.read_only_exchange_file = true;
+  const std::string original = records(3);
+  expect_unchanged(run_host(original, {}, options), 1, original,
+                   "cannot read the status");
+}
+
+// A link in a directory deeper than a path may be long: the working
+// directory's absolute name cannot be had, yet the link is followed.
+TEST(Faults, LinkInADirectoryDeeperThanAPathMayBe) {
+  SKIP_ON_WINDOWS_BUILD("symbolic links are made with Linux calls");
+  const ScopedTempDir top;
+  const std::string name(200, 'd');
+  int fd = open(top.path().c_str(), O_RDONLY | O_DIRECTORY);
+  for (int depth = 0; depth < 25; ++depth) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  const std::string original = " 0 0 100 0\n";
+  const int target = openat(fd, "drawing.txt", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(write(target, original.data(), original.size()),
+            static_cast<ssize_t>(original.size()));
+  close(target);
+  ASSERT_EQ(symlinkat("drawing.txt", fd, "jwc_temp.txt"), 0);
+
+  HostOptions options;
+  options.prefix = {"sh", "-c",
+                    "for i in $(seq 25); do cd -P " + name +
+                        " || exit 99; done; exec \"$@\"",
+                    "sh"};
+  const HostRun run = run_in_dir(top.path(), with_args(program_command(), {"n2"}), options);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  struct stat link {};
+  ASSERT_EQ(fstatat(fd, "jwc_temp.txt", &link, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link must stay a link";
+  struct stat drawing {};
+  ASSERT_EQ(fstatat(fd, "drawing.txt", &drawing, 0), 0);
+  EXPECT_EQ(drawing.st_size, 209) << "the file it names gets 2 bands";
+  close(fd);
+}
+
+// A file this user may not write is refused, though the directory is
+// this user's and a rename would get past the file's own permissions.
+TEST(Faults, AnotherUsersFileIsRefused) {
+  SKIP_ON_WINDOWS_BUILD("Linux owners");
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+  HostOptions options;
+  options.as_nobody = true;
+  options.prepare = [](const std::string& dir) {
+    ASSERT_EQ(chown((dir + "/jwc_temp.txt").c_str(), 0, 0), 0);
+  };
+  const std::string original = records(3);
+  expect_unchanged(run_host(original, {}, options), 1, original,
+                   "belongs to another user");
+}
+
+// Watches a run on a large file until its temporary file appears.
+struct RunningRun {
+  int pid = 0;
+  std::string temp;  // the temporary file's path, empty if none was seen
+};
+
+RunningRun start_large_run(const std::string& dir) {
+  write_bytes(dir + "/jwc_temp.txt", records(20000));
+  RunningRun running;
+  running.pid = spawn_in_dir(dir, with_args(program_command(), {"n60"}));
+  for (int i = 0; i < 20000 && running.temp.empty(); ++i) {
+    for (const std::string& name : directory_names(dir))
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+        running.temp = dir + "/" + name;
+    if (running.temp.empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return running;
+}
+
+TEST(Faults, SignalsRemoveTheTemporaryFile) {
+  SKIP_ON_WINDOWS_BUILD("signals");
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    const ScopedTempDir dir;
+    const RunningRun running = start_large_run(dir.path());
+    ASSERT_FALSE(running.temp.empty()) << "no temporary file seen";
+    kill(running.pid, signal_number);
+    const Ending ending = wait_for(running.pid);
+    if (ending.exit_status == 0) continue;  // it was done already
+    EXPECT_EQ(ending.signal, signal_number) << "ends by the same signal";
+    EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"jwc_temp.txt"});
+    EXPECT_EQ(read_bytes(dir / "jwc_temp.txt"), records(20000));
+  }
+}
+
+TEST(Faults, TheTemporaryFileIsPrivateUntilItIsCommitted) {
+  SKIP_ON_WINDOWS_BUILD("Linux file modes");
+  const ScopedTempDir dir;
+  write_bytes(dir / "jwc_temp.txt", "");
+  chmod((dir / "jwc_temp.txt").c_str(), 0640);
+  const RunningRun running = start_large_run(dir.path());
+  chmod((dir / "jwc_temp.txt").c_str(), 0640);
+  struct stat temp {};
+  const bool seen = !running.temp.empty() && stat(running.temp.c_str(), &temp) == 0;
+  EXPECT_EQ(wait_for(running.pid).exit_status, 0);
+  ASSERT_TRUE(seen) << "no temporary file seen";
+  EXPECT_EQ(temp.st_mode & 07777, 0600u);
+  struct stat done {};
+  ASSERT_EQ(stat((dir / "jwc_temp.txt").c_str(), &done), 0);
+  EXPECT_EQ(done.st_mode & 07777, 0640u) << "the old mode, given at the end";
+}
+
+TEST(Faults, AClosedErrorPipeIsStillExit1) {
+  SKIP_ON_WINDOWS_BUILD("pipes and signals");
+  HostOptions options;
+  options.closed_error_pipe = true;
+  const HostRun run = run_host(" 1 2 3\n", {}, options);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.exchange_file, " 1 2 3\n");
+}
+
+// What a killed run leaves is removed by the next run, and only that: not
+// another living run's file, nor anything else that merely looks alike.
+TEST(Faults, LeftoversOfAKilledRunAreRemoved) {
+  SKIP_ON_WINDOWS_BUILD("flock");
+  const ScopedTempDir dir;
+  write_bytes(dir / "jwc_temp.txt", records(3));
+  const std::vector<std::string> kept = {
+      "jwc_temp.txt.0123456789ABCDEF.tmp",    // not our digits
+      "jwc_temp.txt.0123456789abcde.tmp",     // too short
+      "jwc_temp.txt.0123456789abcdef.tmp.1",  // more after it
+      "other.txt.0123456789abcdef.tmp",
+      "jwc_temp.txt.1111111111111111.tmp",    // locked: a living run's
+  };
+  for (const std::string& name : kept) write_bytes(dir / name, "x");
+  write_bytes(dir / "jwc_temp.txt.0123456789abcdef.tmp", "left by a kill");
+  fs::create_directory(dir / "jwc_temp.txt.2222222222222222.tmp");
+  const int living = open((dir / "jwc_temp.txt.1111111111111111.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(living, LOCK_EX), 0);
+
+  const HostRun run = run_in_dir(dir.path(), program_command());
+  close(living);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  std::vector<std::string> expected = kept;
+  expected.push_back("jwc_temp.txt");
+  expected.push_back("jwc_temp.txt.2222222222222222.tmp");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(directory_names(dir.path()), expected);
+}
+
+// The input is held once, at its exact size: a 256 MiB file runs in an
+// address space that a second, doubled copy would not fit in.
+TEST(OddInputs, MemoryIsTheInputOnce) {
+  SKIP_ON_WINDOWS_BUILD("address-space limits are Linux's");
+  if (address_space_unlimited())
+    GTEST_SKIP() << "sanitizer runtimes reserve more than the limit";
+  std::string input;
+  input.reserve(256u << 20);
+  const std::string line = "lc1 " + std::string(1019, 'x') + "\r\n";
+  while (input.size() + line.size() <= (256u << 20)) input += line;
+  HostOptions options;
+  options.memory_limit = (256ll + 128) << 20;
+  const HostRun run = run_host(input, {}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(run.exchange_file, "");
 }
 
 }  // namespace
