@@ -5,7 +5,7 @@ std::string quoted_text(std::string_view text, size_t max_bytes) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size() && i < max_bytes; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
+    if (c == '"') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7f) {

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-// `text` in double quotes, `"` and `\` escaped, control bytes as \xNN, cut
-// after `max_bytes` bytes with "..." when longer.
+// `text` in double quotes, `"` escaped as \", control bytes as \xNN, cut
+// after `max_bytes` bytes with "..." when longer. Backslashes stay as they
+// are: they are Windows' path separator.
 std::string quoted_text(std::string_view text, size_t max_bytes = 200);
 
 // A failure worded for the user. `file_unchanged` is false when the

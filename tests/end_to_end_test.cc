@@ -183,7 +183,7 @@ TEST(Messages, NameTheRealCause) {
   const HostRun missing = run_host(std::nullopt, {});
   expect_unchanged(missing, 1, std::nullopt,
                    "there is no \"jwc_temp.txt\" in \"");
-  EXPECT_THAT(missing.standard_error, HasSubstr("/host\""));
+  EXPECT_THAT(missing.standard_error, HasSubstr("host\""));
   EXPECT_THAT(missing.standard_error, Not(HasSubstr("unchanged")));
 }
 

@@ -107,6 +107,11 @@ size_t count_lines(const std::string& bytes) {
   return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
+std::string without_cr(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
 int spawn_in_dir(const std::string& dir,
                  const std::vector<std::string>& command,
                  const HostOptions& options) {

@@ -88,6 +88,9 @@ std::vector<std::string> with_args(std::vector<std::string> command,
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 size_t count_lines(const std::string& bytes);
+// `text` without its CRs: the Windows build's standard streams end lines
+// in CR LF.
+std::string without_cr(std::string text);
 
 // A failed run: `status`, one "gradbands: " line saying `says`, the
 // exchange file as it was and nothing else left in its directory.

@@ -12,7 +12,8 @@ TEST(QuotedText, EscapesWhatWouldBreakTheLine) {
   } cases[] = {
       {"plain", 200, "\"plain\""},
       {"a\nb\rc\td", 200, "\"a\\x0ab\\x0dc\\x09d\""},
-      {"say \"hi\" \\", 200, "\"say \\\"hi\\\" \\\\\""},
+      {"say \"hi\"", 200, "\"say \\\"hi\\\"\""},
+      {"C:\\drawings\\a", 200, "\"C:\\drawings\\a\""},
       {std::string("\0\x7f", 2), 200, "\"\\x00\\x7f\""},
       {"\xe5\x9b\xb3", 200, "\"\xe5\x9b\xb3\""},  // UTF-8 kept as it is
       {"abcdef", 3, "\"abc...\""},

@@ -167,11 +167,6 @@ Case generate_case(std::mt19937_64& rng) {
   return c;
 }
 
-std::string without_cr(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  return text;
-}
-
 TEST(Platform, SameBytesAsTheLinuxBuild) {
   const char* reference = std::getenv("GRADBANDS_REFERENCE_EXE");
   if (!testing_windows_build() || !reference)

@@ -47,14 +47,14 @@ TEST(PreviewOption, SaysWhatTheRunWouldDo) {
   const size_t last_color = out.rfind("lc10 ");
   const std::string last = out.substr(last_color + 5, out.find('\r', last_color) - last_color - 5);
   EXPECT_EQ(preview.exit_status, 0) << preview.standard_error;
-  EXPECT_EQ(preview.standard_output,
+  EXPECT_EQ(without_cr(preview.standard_output),
             "3 line records -> 8 bands each, 15 units high, colours 255 "
             "(#ff0000) to " + last + " (#0300fc); 2 other lines dropped\n");
   EXPECT_EQ(last, "16515075");
 
   const HostRun empty = run_host("hd\r\n", {"--preview", "p.svg"});
   EXPECT_EQ(empty.exit_status, 0);
-  EXPECT_EQ(empty.standard_output,
+  EXPECT_EQ(without_cr(empty.standard_output),
             "no line records: the run would leave jwc_temp.txt empty; "
             "1 other line dropped\n");
 }
