@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows .exe and the Linux test programs, then runs the
-# end-to-end tests against the .exe under Wine, in a Wine prefix of its own
+# Builds the Windows .exe, its release zip and the Linux test programs,
+# checks the zip, then runs the end-to-end tests against the .exe under Wine, in a Wine prefix of its own
 # under build/ so that the user's own prefix and its server are never
 # touched.
 set -euo pipefail
@@ -8,9 +8,10 @@ cd "$(dirname "$0")/../.."
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build/wine-prefix"
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
-cmake --preset windows >/dev/null
-cmake --build --preset windows
+cmake --workflow --preset windows-release >/dev/null
 bash tests/windows/check_imports.sh build/windows/gradbands.exe
+version="$(sed -n 's/^project(gradbands VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+bash tests/windows/check_package.sh "build/windows/gradbands-$version-win64.zip" "$version"
 cmake --preset release >/dev/null
 cmake --build --preset release
 # Wine's first start creates the prefix and talks about it; do that here,
