@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows .exe, its release zip and the Linux test programs,
-# checks the zip, then runs the end-to-end tests against the .exe under Wine, in a Wine prefix of its own
-# under build/ so that the user's own prefix and its server are never
-# touched.
+# checks the zip, then runs the end-to-end tests against the .exe under
+# Wine, in a Wine prefix of its own under build/ so that the user's own
+# prefix and its server are never touched.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export WINEDEBUG=-all
