@@ -62,8 +62,7 @@ Segment parse_line_record(std::string_view line) {
     if (p >= end)
       throw std::invalid_argument("it has " + std::to_string(field - 1) +
                                   " of the 4 coordinates");
-    const char* space =
-        static_cast<const char*>(std::memchr(p, ' ', end - p));
+    const char* space = static_cast<const char*>(std::memchr(p, ' ', end - p));
     const char* field_end = space ? space : end;
     const std::string_view text(p, field_end - p);
     try {
@@ -88,7 +87,13 @@ void set_number(BandTexts::Number& number, double value) {
   number.size = format_fixed6(number.text, value) - number.text;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Bit for bit: -0 and 0 differ in text, and a NaN equals itself here.
+bool same_bits(double a, double b) {
+  uint64_t a_bits, b_bits;
+  std::memcpy(&a_bits, &a, sizeof a);
+  std::memcpy(&b_bits, &b, sizeof b);
+  return a_bits == b_bits;
+}
 
 // The top y text, taken from the previous bottom when the value is the same.
 char* write_top(char* out, const BandTexts::Number& previous_bottom,
@@ -109,8 +114,8 @@ void start_band_texts(BandTexts& texts, const Segment& segment) {
 char* write_band(char* out, BandTexts& texts, const Segment& segment,
                  double offset, double band_height) {
   const BandCorners c = band_corners(segment, offset, band_height);
-  std::memcpy(out, "sl ", 3);
-  out = copy_text(out + 3, texts.axt.view());
+  out = copy_text(out, "sl ");
+  out = copy_text(out, texts.axt.view());
   *out++ = ' ';
   out = write_top(out, texts.ayy, c.ayt);
   *out++ = ' ';
@@ -129,7 +134,8 @@ char* write_band(char* out, BandTexts& texts, const Segment& segment,
   return copy_text(out, texts.ayy.view());
 }
 
-std::string line_to_band(std::string line, double offset, double band_height) {
+std::string line_to_band(const std::string& line, double offset,
+                         double band_height) {
   const Segment segment = parse_line_record(line);
   BandTexts texts;
   start_band_texts(texts, segment);

@@ -30,7 +30,7 @@ Segment parse_line_record(std::string_view line);
 
 // Room write_band may need, given the lengths of the two x texts.
 constexpr size_t band_record_capacity(size_t axt_size, size_t bxt_size) {
-  return 3 + 2 * axt_size + 2 * bxt_size + 4 * kFixed6MaxChars + 7;
+  return 3 + 2 * axt_size + 2 * bxt_size + size_t{4} * kFixed6MaxChars + 7;
 }
 
 // The values of a band's corners: A top (ax, ayt), B top (bx, byt),
@@ -44,7 +44,7 @@ inline BandCorners band_corners(const Segment& segment, double offset,
                                 double band_height) {
   const double ayt = segment.ay - offset;
   const double byt = segment.by - offset;
-  return {segment.ax, ayt, segment.bx, byt, byt - band_height,
+  return {segment.ax,       ayt, segment.bx, byt, byt - band_height,
           ayt - band_height};
 }
 
@@ -83,4 +83,5 @@ char* write_band(char* out, BandTexts& texts, const Segment& segment,
                  double offset, double band_height);
 
 // The band record text of a line record. Throws as parse_line_record does.
-std::string line_to_band(std::string line, double offset, double band_height);
+std::string line_to_band(const std::string& line, double offset,
+                         double band_height);

@@ -60,9 +60,10 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
   for (uint64_t pair = first;;) {
     char* out = writer.cursor();
     if (j < cached) {
-      out = copy_text(out, std::string_view(job.colors).substr(
-                               job.color_starts[j],
-                               job.color_starts[j + 1] - job.color_starts[j]));
+      out = copy_text(
+          out, std::string_view(job.colors)
+                   .substr(job.color_starts[j],
+                           job.color_starts[j + 1] - job.color_starts[j]));
     } else {
       out = write_color_record(out, job.ramp, j);
       *out++ = '\r';
@@ -84,8 +85,7 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
 // Output bytes per record pair, judged from the first segment's first
 // bands.
 double pair_size_estimate(const BandJob& job) {
-  const uint64_t sample =
-      std::min<uint64_t>(job.band_count, 64);
+  const uint64_t sample = std::min<uint64_t>(job.band_count, 64);
   OutputBuffer buffer(64 * kRecordPairCapacity);
   GrowingWriter writer(buffer, kRecordPairCapacity);
   write_pairs(job, 0, sample, writer);

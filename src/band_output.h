@@ -13,5 +13,4 @@
 // `band_count` must be at least 1. Large outputs are formatted on several
 // threads; the bytes are the same.
 void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
-                 int32_t band_count, double band_height,
-                 const BlockSink& sink);
+                 int32_t band_count, double band_height, const BlockSink& sink);

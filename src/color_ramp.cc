@@ -41,9 +41,13 @@ ColorRamp prepare_ramp(int32_t start_color, int32_t end_color,
   ramp.end_low = e.low;
   if (band_count > 1) {
     const int32_t intervals = band_count - 1;
-    ramp.step_high = (e.high - s.high) / intervals;
-    ramp.step_middle = (e.middle - s.middle) / intervals;
-    ramp.step_low = (e.low - s.low) / intervals;
+    // Whole steps, rounded toward zero.
+    const int32_t step_high = (e.high - s.high) / intervals;
+    const int32_t step_middle = (e.middle - s.middle) / intervals;
+    const int32_t step_low = (e.low - s.low) / intervals;
+    ramp.step_high = step_high;
+    ramp.step_middle = step_middle;
+    ramp.step_low = step_low;
   }
   return ramp;
 }
@@ -60,9 +64,9 @@ int32_t band_color(const ColorRamp& ramp, int32_t j) {
 }
 
 char* write_color_record(char* out, const ColorRamp& ramp, int32_t j) {
-  std::memcpy(out, "lc10 ", 5);
-  return std::to_chars(out + 5, out + kColorRecordMaxChars,
-                       band_color(ramp, j))
+  // Record text, not a C string: no terminator.
+  std::memcpy(out, "lc10 ", 5);  // NOLINT(bugprone-not-null-terminated-result)
+  return std::to_chars(out + 5, out + kColorRecordMaxChars, band_color(ramp, j))
       .ptr;
 }
 

@@ -46,8 +46,8 @@ void print_error(const std::string& line) {
   if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
     const std::wstring text = wide(line);
     DWORD written;
-    WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()),
-                  &written, nullptr);
+    WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written,
+                  nullptr);
     return;
   }
   std::fwrite(line.data(), 1, line.size(), stderr);

@@ -11,7 +11,7 @@
 
 // What decides whether the window vanishes with the process.
 struct ConsoleFacts {
-  bool only_process = false;     // no other process shares the console
+  bool only_process = false;      // no other process shares the console
   bool input_is_console = false;  // standard input is that console
   bool window_visible = false;    // the console has a window on screen
 };

@@ -20,8 +20,9 @@ std::string quoted(const fs::path& path) {
 }
 
 std::string changed(const fs::path& path) {
-  return quoted(path) + " changed while it was being read; run gradbands "
-                        "again once the program writing it is done";
+  return quoted(path) +
+         " changed while it was being read; run gradbands "
+         "again once the program writing it is done";
 }
 
 std::string missing(const fs::path& path) {
@@ -92,8 +93,7 @@ std::string read_exchange_file(const fs::path& path) {
     }
     // The end must be where the size said: one more byte means it grew.
     char probe;
-    same = filled == bytes.size() && read_ok &&
-           read_some(fd, &probe, 1) == 0;
+    same = filled == bytes.size() && read_ok && read_some(fd, &probe, 1) == 0;
     FileStamp after;
     same = same && stat_descriptor(fd, after) && after.size == opened.size &&
            after.mtime_ns == opened.mtime_ns;

@@ -31,8 +31,8 @@ FileStamp stamp_of(const struct _stat64& st) {
 
 int open_wide(const fs::path& path, int flags) {
   int fd = -1;
-  if (_wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT,
-                _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
+  if (_wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                _S_IREAD | _S_IWRITE) != 0)
     return -1;
   return fd;
 }
@@ -65,7 +65,8 @@ int open_truncated(const fs::path& path) {
 
 long read_some(int fd, char* data, size_t size) {
   // The runtime takes unsigned int counts.
-  const unsigned n = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+  const unsigned n =
+      size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
   return _read(fd, data, n);
 }
 
@@ -134,9 +135,8 @@ std::string error_text(int error) {
       GetLastError(), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text,
       sizeof text, nullptr);
   std::string message(text, n);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' ||
-          message.back() == '.'))
+  while (!message.empty() && (message.back() == '\n' ||
+                              message.back() == '\r' || message.back() == '.'))
     message.pop_back();
   return message.empty() ? "unknown error" : message;
 }
@@ -150,8 +150,8 @@ FileStamp stamp_of(const struct stat& st) {
   stamp.regular = S_ISREG(st.st_mode);
   stamp.link = S_ISLNK(st.st_mode);
   stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                   st.st_mtim.tv_nsec;
+  stamp.mtime_ns =
+      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
   stamp.owner = st.st_uid;
@@ -270,7 +270,7 @@ bool remove_file(const fs::path& path) { return unlink(path.c_str()) == 0; }
 
 RenameResult rename_over(const fs::path& from, const fs::path& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? RenameResult::done
-                                                 : RenameResult::failed;
+                                               : RenameResult::failed;
 }
 
 std::string error_text(int error) { return std::strerror(error); }

@@ -57,7 +57,7 @@ constexpr char kDigitPairs[] =
     "7475767778798081828384858687888990919293949596979899";
 
 char* write_pair(char* out, uint32_t pair) {
-  std::memcpy(out, kDigitPairs + 2 * pair, 2);
+  std::memcpy(out, kDigitPairs + size_t{2} * pair, 2);
   return out + 2;
 }
 
@@ -103,7 +103,8 @@ char* format_fixed6(char* out, double value) {
       biased_exponent ? fraction | (uint64_t{1} << 52) : fraction;
   const int shift = 1075 - (biased_exponent ? biased_exponent : 1);
   uint64_t millionths = 0;  // for shift >= 75: below half a millionth
-  if (shift < 75) millionths = shift_right_rounded(times_million(mantissa), shift);
+  if (shift < 75)
+    millionths = shift_right_rounded(times_million(mantissa), shift);
 
   if (negative) *out++ = '-';
   out = write_integer(out, millionths / 1000000);

@@ -120,8 +120,7 @@ int run(const std::vector<std::string>& args) {
                      left_out = write_preview(records.segments, settings, ramp,
                                               band_height, sink);
                    });
-      std::puts(
-          preview_summary(records, settings, ramp, band_height).c_str());
+      std::puts(preview_summary(records, settings, ramp, band_height).c_str());
       if (left_out)
         print_error("gradbands: " + std::to_string(left_out) +
                     " bands with coordinates that are not finite were left "

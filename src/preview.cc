@@ -134,8 +134,7 @@ void start_svg(BlockWriter& out, const View& view, int32_t band_count) {
   out.put("/>\n<g transform=\"scale(1,-1)\">\n");
 }
 
-void write_band_polygon(BlockWriter& out, const BandCorners& c,
-                        int32_t color) {
+void write_band_polygon(BlockWriter& out, const BandCorners& c, int32_t color) {
   out.put("<polygon fill=\"" + svg_color(color) + "\" points=\"");
   put_point(out, c.ax, c.ayt);
   out.put(" ");
@@ -177,8 +176,8 @@ void write_legend(BlockWriter& out, const View& view, const Settings& settings,
     x += swatch * (0.6 * static_cast<double>(words.size()) + 1);
   };
   const auto box = [&](int32_t color, const char* id) {
-    out.put(std::string("<rect id=\"") + id + "\" fill=\"" +
-            svg_color(color) + "\"");
+    out.put(std::string("<rect id=\"") + id + "\" fill=\"" + svg_color(color) +
+            "\"");
     put_attribute(out, "x", x);
     put_attribute(out, "y", top);
     put_attribute(out, "width", swatch);
@@ -238,8 +237,9 @@ uint64_t write_preview(const std::vector<Segment>& segments,
       const BandCorners c = band_of_segment(segment, j, band_height);
       if (finite(c)) write_band_polygon(out, c, band_color(ramp, j));
     }
-  out.put("</g>\n<g id=\"segments\" stroke=\"#202020\" "
-          "stroke-linecap=\"round\"");
+  out.put(
+      "</g>\n<g id=\"segments\" stroke=\"#202020\" "
+      "stroke-linecap=\"round\"");
   put_attribute(out, "stroke-width", view.stroke);
   out.put(">\n");
   for (const Segment& segment : segments)

@@ -67,7 +67,8 @@ void parse_slice(Slice& slice, Segment* out) {
 std::string_view next_line(std::string_view& rest) {
   const char* lf =
       static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
-  const size_t length = lf ? static_cast<size_t>(lf - rest.data()) : rest.size();
+  const size_t length =
+      lf ? static_cast<size_t>(lf - rest.data()) : rest.size();
   std::string_view line = rest.substr(0, length);
   rest.remove_prefix(lf ? length + 1 : length);
   if (lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);

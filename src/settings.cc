@@ -62,10 +62,18 @@ void apply_command_line(const std::vector<std::string>& args,
                                   " has no whole number after its letter");
     }
     switch (a1) {
-      case 's': settings.start_color = value; break;
-      case 'e': settings.end_color = value; break;
-      case 'n': settings.band_count = value; break;
-      case 'h': settings.total_height = value; break;
+      case 's':
+        settings.start_color = value;
+        break;
+      case 'e':
+        settings.end_color = value;
+        break;
+      case 'n':
+        settings.band_count = value;
+        break;
+      case 'h':
+        settings.total_height = value;
+        break;
     }
   }
 }
@@ -82,12 +90,11 @@ Options read_options(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     const bool is_option = arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
                            std::isalpha(static_cast<unsigned char>(arg[2]));
-    if (arg == "/?" || arg == "-?" || arg == "-h" || arg == "-help") {
-      options.help = true;  // the ways Windows users ask
+    if (arg == "--help" || arg == "/?" || arg == "-?" || arg == "-h" ||
+        arg == "-help") {  // the last four: the ways Windows users ask
+      options.help = true;
     } else if (!is_option) {
       options.setting_args.push_back(arg);
-    } else if (arg == "--help") {
-      options.help = true;
     } else if (arg == "--version") {
       options.version = true;
     } else if ((arg == "--preview" || arg.rfind("--preview=", 0) == 0) &&

@@ -12,8 +12,8 @@
 #include <vector>
 
 struct Settings {
-  int32_t start_color = 5658198;   // 0x565656
-  int32_t end_color = 16777215;    // 0xFFFFFF
+  int32_t start_color = 5658198;  // 0x565656
+  int32_t end_color = 16777215;   // 0xFFFFFF
   int32_t band_count = 20;
   double total_height = 1000;
 };

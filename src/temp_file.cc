@@ -119,8 +119,8 @@ TempFile::TempFile(const fs::path& target, std::string shown)
         throw RunError("cannot replace " + shown_ +
                        ": its directory is not writable (the file itself may "
                        "be), so no new version can be made beside it");
-      throw RunError("cannot create a temporary file beside " + shown_ +
-                     ": " + error_text(error));
+      throw RunError("cannot create a temporary file beside " + shown_ + ": " +
+                     error_text(error));
     }
     // The leftover sweep of another run may take the file between its
     // creation and the lock; then it is no longer ours to use or remove.
@@ -217,8 +217,8 @@ void TempFile::copy_into_target() {
   if (!copied) {
     disarm();
     done_ = true;
-    throw RunError("cannot rewrite " + shown_ + " in place (" +
-                       reason(error) + "); its new content is kept in " +
+    throw RunError("cannot rewrite " + shown_ + " in place (" + reason(error) +
+                       "); its new content is kept in " +
                        quoted_text(path_.u8string()),
                    false);
   }

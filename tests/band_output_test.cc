@@ -49,8 +49,8 @@ TEST(WriteBands, LargeOutputComesInBoundedBlocks) {
   // Two segments across more bands than the colour records cached.
   const int32_t bands = 20000;
   size_t blocks = 0;
-  const std::string out = written({{1, 2, 3, 4}, {5, 6, 7, 8}}, 0, 0xFFFFFF,
-                                  bands, 1, &blocks);
+  const std::string out =
+      written({{1, 2, 3, 4}, {5, 6, 7, 8}}, 0, 0xFFFFFF, bands, 1, &blocks);
   EXPECT_GE(blocks, 3u);
   EXPECT_LT(out.size() / blocks, 1100000u);
   const ColorRamp ramp = prepare_ramp(0, 0xFFFFFF, bands);
@@ -74,7 +74,8 @@ TEST(WriteBands, ThreadedOutputIsTheSameBytes) {
   const double height = 1000.0 / 3 / bands;
   const ColorRamp ramp = prepare_ramp(255, 16711680, bands);
   size_t blocks = 0;
-  const std::string out = written(segments, 255, 16711680, bands, height, &blocks);
+  const std::string out =
+      written(segments, 255, 16711680, bands, height, &blocks);
   std::string expected;
   for (const Segment& s : segments) {
     char line[400];
@@ -86,11 +87,11 @@ TEST(WriteBands, ThreadedOutputIsTheSameBytes) {
     }
   }
   ASSERT_GT(expected.size(), 8u << 20);
-  EXPECT_TRUE(out == expected) << "first difference at "
-                               << std::mismatch(out.begin(), out.end(),
-                                                expected.begin(), expected.end())
-                                          .first -
-                                      out.begin();
+  EXPECT_TRUE(out == expected)
+      << "first difference at "
+      << std::mismatch(out.begin(), out.end(), expected.begin(), expected.end())
+                 .first -
+             out.begin();
   EXPECT_LE(out.size() / blocks, size_t{1} << 20);
 }
 
@@ -99,7 +100,8 @@ TEST(WriteBands, AFailingSinkStopsTheRun) {
   size_t blocks = 0;
   EXPECT_THROW(write_bands(segments, prepare_ramp(0, 0, 20), 20, 5,
                            [&](std::string_view) {
-                             if (++blocks == 3) throw std::runtime_error("full");
+                             if (++blocks == 3)
+                               throw std::runtime_error("full");
                            }),
                std::runtime_error);
   EXPECT_EQ(blocks, 3u);

@@ -8,10 +8,14 @@ TEST(ColorRamp, Splits) {
   const struct {
     int32_t color, high, middle, low;
   } cases[] = {
-      {5658198, 86, 86, 86},   {16777215, 255, 255, 255},
-      {-1, 0, 0, -1},          {16777216, 256, 0, 0},
-      {-65536, -1, 0, 0},      {-257, 0, -1, -1},
-      {INT32_MIN, -32768, 0, 0}, {INT32_MAX, 32767, 255, 255},
+      {5658198, 86, 86, 86},
+      {16777215, 255, 255, 255},
+      {-1, 0, 0, -1},
+      {16777216, 256, 0, 0},
+      {-65536, -1, 0, 0},
+      {-257, 0, -1, -1},
+      {INT32_MIN, -32768, 0, 0},
+      {INT32_MAX, 32767, 255, 255},
   };
   for (const auto& c : cases) {
     const ColorRamp ramp = prepare_ramp(c.color, c.color, 2);
@@ -36,7 +40,7 @@ TEST(ColorRamp, BandColors) {
       {0x0000FF, 0xFF0000, 2, 1, 0xFF0000},   // one up, one down
       {123456, 654321, 1, 0, 123456},         // one band, no step
       {-1, -1, 5, 4, -1},
-      {0, -65536, 3, 2, 0},                   // step -1 / 2 truncates to 0
+      {0, -65536, 3, 2, 0},  // step -1 / 2 truncates to 0
       {0, -65536, 2, 1, -65536},
   };
   for (const auto& c : cases)

@@ -10,12 +10,11 @@ TEST(ShouldWaitForEnter, OnlyAFailureInAWindowThatWouldVanish) {
     ConsoleFacts facts;
     bool wait;
   } cases[] = {
-      {1, {true, true, true}, true},
-      {2, {true, true, true}, true},
-      {0, {true, true, true}, false},    // success never waits
-      {1, {false, true, true}, false},   // a cmd window or script shares it
-      {1, {true, false, true}, false},   // input redirected
-      {1, {true, true, false}, false},   // started hidden
+      {1, {true, true, true}, true},     {2, {true, true, true}, true},
+      {0, {true, true, true}, false},   // success never waits
+      {1, {false, true, true}, false},  // a cmd window or script shares it
+      {1, {true, false, true}, false},  // input redirected
+      {1, {true, true, false}, false},  // started hidden
       {2, {false, false, false}, false},
   };
   for (const auto& c : cases)

@@ -34,7 +34,8 @@ void expect_success(const HostRun& run) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_TRUE(run.other_files.empty()) << testing::PrintToString(run.other_files);
+  EXPECT_TRUE(run.other_files.empty())
+      << testing::PrintToString(run.other_files);
 }
 
 TEST(EndToEnd, SixLineExample) {
@@ -113,7 +114,8 @@ TEST(EndToEnd, BadSettingsTouchNothing) {
     expect_unchanged(run_host(original, c.args), 2, original, c.says);
   }
   // A missing file is not even looked at.
-  expect_unchanged(run_host(std::nullopt, {"n0"}), 2, std::nullopt, "band count");
+  expect_unchanged(run_host(std::nullopt, {"n0"}), 2, std::nullopt,
+                   "band count");
 }
 
 TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
@@ -154,22 +156,44 @@ TEST(Messages, NameTheRealCause) {
     HostOptions options;
     const char* says;
   } cases[] = {
-      {"read-only file", true, original, {}, read_only_file,
+      {"read-only file",
+       true,
+       original,
+       {},
+       read_only_file,
        "\"jwc_temp.txt\" is read-only"},
-      {"directory not writable", posix, original, {}, read_only_dir,
+      {"directory not writable",
+       posix,
+       original,
+       {},
+       read_only_dir,
        "cannot replace \"jwc_temp.txt\": its directory is not writable (the "
        "file itself may be)"},
-      {"disk full", posix && !disk_full.prefix.empty(), original, {}, disk_full,
+      {"disk full",
+       posix && !disk_full.prefix.empty(),
+       original,
+       {},
+       disk_full,
        "cannot write the new \"jwc_temp.txt\": the disk is full"},
-      {"preview in a missing directory", true, original,
-       {"--preview", "pictures/p.svg"}, {},
+      {"preview in a missing directory",
+       true,
+       original,
+       {"--preview", "pictures/p.svg"},
+       {},
        "cannot write the preview \"pictures/p.svg\": its directory does not "
        "exist"},
-      {"preview in a read-only directory", posix, original,
-       {"--preview", "p.svg"}, read_only_dir,
+      {"preview in a read-only directory",
+       posix,
+       original,
+       {"--preview", "p.svg"},
+       read_only_dir,
        "cannot replace the preview \"p.svg\": its directory is not writable"},
-      {"preview name with a line break", true, original,
-       {"--preview", "a\nb/p.svg"}, {}, "the preview \"a\\x0ab/p.svg\""},
+      {"preview name with a line break",
+       true,
+       original,
+       {"--preview", "a\nb/p.svg"},
+       {},
+       "the preview \"a\\x0ab/p.svg\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

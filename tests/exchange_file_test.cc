@@ -23,7 +23,8 @@ class ExchangeFileTest : public testing::Test {
   }
   std::string contents() { return read_exchange_file(path_); }
   size_t entries() {
-    return std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    return std::distance(fs::directory_iterator(dir_),
+                         fs::directory_iterator());
   }
 
   ScopedTempDir scratch_;

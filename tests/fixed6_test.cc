@@ -28,8 +28,8 @@ TEST(Fixed6, MatchesPrintfFormat) {
       {-50, "-50.000000"},
       {0.1, "0.100000"},
       {-1e-7, "-0.000000"},
-      {0.0000005, "0.000000"},   // binary value lies just below the tie
-      {0.0000015, "0.000002"},   // and this one just above
+      {0.0000005, "0.000000"},  // binary value lies just below the tie
+      {0.0000015, "0.000002"},  // and this one just above
       {2.5e-6, "0.000003"},
       {1.25e-6, "0.000001"},
       {1e20, "100000000000000000000.000000"},
@@ -73,28 +73,33 @@ double sample(std::mt19937_64& rng, uint64_t i) {
       return value;
     }
     case 1: {  // bit patterns with exponents around the fast path's range
-      const uint64_t bits = (rng() & 0x800fffffffffffffULL) |
-                            (static_cast<uint64_t>(1023 - 80 + rng() % 130) << 52);
+      const uint64_t bits =
+          (rng() & 0x800fffffffffffffULL) |
+          (static_cast<uint64_t>(1023 - 80 + rng() % 130) << 52);
       double value;
       std::memcpy(&value, &bits, sizeof value);
       return value;
     }
     case 2:
-      return static_cast<double>(static_cast<int64_t>(rng() % (1ULL << 50)) * 2 + 1) /
+      return static_cast<double>(
+                 static_cast<int64_t>(rng() % (1ULL << 50)) * 2 + 1) /
              (1 << (rng() % 8)) / (rng() % 2 ? 1 : -128);
     case 3: {
-      const int64_t n = static_cast<int64_t>(rng() % 200000000000ULL) - 100000000000LL;
+      const int64_t n =
+          static_cast<int64_t>(rng() % 200000000000ULL) - 100000000000LL;
       return (static_cast<double>(n) + 0.5) / 1e6;
     }
     case 4: {
       static const double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
       const int places = static_cast<int>(rng() % 7);
-      const int64_t n = static_cast<int64_t>(rng() % 200000000001ULL) - 100000000000LL;
+      const int64_t n =
+          static_cast<int64_t>(rng() % 200000000001ULL) - 100000000000LL;
       return static_cast<double>(n) / kScale[places];
     }
     default: {
       const double edge = std::ldexp(1.0, 43);
-      return std::nextafter(edge, rng() % 2 ? 0.0 : 1e300) * (rng() % 2 ? 1 : -1) -
+      return std::nextafter(edge, rng() % 2 ? 0.0 : 1e300) *
+                 (rng() % 2 ? 1 : -1) -
              static_cast<double>(rng() % 4);
     }
   }
@@ -113,7 +118,8 @@ TEST(Fixed6, MatchesToCharsOnManyValues) {
     const std::string expected = reference(value);
     const std::string_view got(text, format_fixed6(text, value) - text);
     if (got != expected && ++mismatches <= 10)
-      ADD_FAILURE() << std::hexfloat << value << ": " << got << " != " << expected;
+      ADD_FAILURE() << std::hexfloat << value << ": " << got
+                    << " != " << expected;
   }
   EXPECT_EQ(mismatches, 0u) << "of " << count;
 }

@@ -31,13 +31,16 @@ TEST(WriteChunksInOrder, SinkSeesChunksInOrderWhateverTheirSpeed) {
         37, workers, 16,
         [](size_t chunk, OutputBuffer& buffer) {
           // Uneven work: later chunks of a worker often finish first.
-          std::this_thread::sleep_for(std::chrono::microseconds(chunk % 3 * 300));
-          put(buffer, "<" + std::to_string(chunk) + std::string(chunk * 7, '.') + ">");
+          std::this_thread::sleep_for(
+              std::chrono::microseconds(chunk % 3 * 300));
+          put(buffer,
+              "<" + std::to_string(chunk) + std::string(chunk * 7, '.') + ">");
         },
         [&](std::string_view block) { out += block; });
     std::string expected;
     for (size_t chunk = 0; chunk < 37; ++chunk)
-      expected += "<" + std::to_string(chunk) + std::string(chunk * 7, '.') + ">";
+      expected +=
+          "<" + std::to_string(chunk) + std::string(chunk * 7, '.') + ">";
     EXPECT_EQ(out, expected) << workers;
   }
 }
@@ -47,20 +50,19 @@ TEST(WriteChunksInOrder, AFailureAnywhereStopsAllAndLeavesNoThread) {
   for (const char* failing : {"format", "sink"}) {
     SCOPED_TRACE(failing);
     size_t written = 0;
-    EXPECT_THROW(
-        write_chunks_in_order(
-            1000, 4, 16,
-            [&](size_t chunk, OutputBuffer& buffer) {
-              if (failing == std::string("format") && chunk == 9)
-                throw std::runtime_error("cannot format");
-              put(buffer, "x");
-            },
-            [&](std::string_view) {
-              if (failing == std::string("sink") && written == 5)
-                throw std::runtime_error("disk full");
-              ++written;
-            }),
-        std::runtime_error);
+    EXPECT_THROW(write_chunks_in_order(
+                     1000, 4, 16,
+                     [&](size_t chunk, OutputBuffer& buffer) {
+                       if (failing == std::string("format") && chunk == 9)
+                         throw std::runtime_error("cannot format");
+                       put(buffer, "x");
+                     },
+                     [&](std::string_view) {
+                       if (failing == std::string("sink") && written == 5)
+                         throw std::runtime_error("disk full");
+                       ++written;
+                     }),
+                 std::runtime_error);
     EXPECT_LE(written, 9u);
     EXPECT_EQ(thread_count(), before);
   }

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
-#include <cctype>
 #include <random>
 #include <thread>
 
@@ -24,7 +24,8 @@ TEST(Platform, NoWildcardExpansion) {
   const ScopedTempDir dir;
   write_bytes(dir / "jwc_temp.txt", " 0 0 100 0\n");
   write_bytes(dir / "n3", "");  // "*" expanded would read as "n3"
-  const HostRun run = run_in_dir(dir.path(), with_args(program_command(), {"*"}));
+  const HostRun run =
+      run_in_dir(dir.path(), with_args(program_command(), {"*"}));
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(count_lines(read_bytes(dir / "jwc_temp.txt")), 40u);  // 20 bands
 }
@@ -34,7 +35,8 @@ TEST(Platform, ReplacesAnExistingFileRepeatedly) {
   const std::string& dir = scratch.path();
   const std::vector<std::string> command = with_args(program_command(), {"n2"});
   for (int round = 0; round < 3; ++round) {
-    write_bytes(dir + "/jwc_temp.txt", " 0 0 1 " + std::to_string(round) + "\n");
+    write_bytes(dir + "/jwc_temp.txt",
+                " 0 0 1 " + std::to_string(round) + "\n");
     const HostRun run = run_in_dir(dir, command);
     EXPECT_EQ(run.exit_status, 0) << run.standard_error;
     const std::string expected =
@@ -50,7 +52,8 @@ TEST(Platform, HighBytesInAMessageAreShownAsTheyAre) {
   const std::string input = "\xe5\x9b\xb3\x1a\r\n 1 \xe5\x9b\xb3 3 4\r\n";
   const HostRun run = run_host(input, {});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.standard_error.find("\" 1 \xe5\x9b\xb3 3 4\""), std::string::npos)
+  EXPECT_NE(run.standard_error.find("\" 1 \xe5\x9b\xb3 3 4\""),
+            std::string::npos)
       << run.standard_error;
   EXPECT_EQ(run.exchange_file, input);
 }
@@ -62,9 +65,11 @@ TEST(Platform, AFailureNeverWaitsWithoutAConsole) {
        {std::vector<std::string>{}, std::vector<std::string>{"n0"}}) {
     const auto started = std::chrono::steady_clock::now();
     const HostRun run = run_host(std::nullopt, args);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(20));
     EXPECT_GE(run.exit_status, 1);
-    EXPECT_THAT(run.standard_error, testing::Not(testing::HasSubstr("Press Enter")));
+    EXPECT_THAT(run.standard_error,
+                testing::Not(testing::HasSubstr("Press Enter")));
   }
 }
 
@@ -109,7 +114,8 @@ TEST(Platform, FileHeldOpenByAnotherProgram) {
     EXPECT_EQ(run.exit_status, c.status) << run.standard_error;
     EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
     EXPECT_EQ(read_bytes(dir / "jwc_temp.txt"), c.after);
-    EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"jwc_temp.txt"});
+    EXPECT_EQ(directory_names(dir.path()),
+              std::vector<std::string>{"jwc_temp.txt"});
   }
 }
 
@@ -122,13 +128,35 @@ struct Case {
 
 Case generate_case(std::mt19937_64& rng) {
   auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
-  static const char* const kNumbers[] = {
-      "0", "-0", "100", "-50", "0.3", "1.5e2", "12abc", "0x1p4", "-0x1.8p1",
-      "1e20", "-1e300", "1e-310", "inf", "-inf", "nan", "+7", "123456.789012",
-      "99999.9999995", "0.0000005", "2.5e-6", "\t42", ".5", "5.", "1e309",
-      "x", ""};
+  static const char* const kNumbers[] = {"0",
+                                         "-0",
+                                         "100",
+                                         "-50",
+                                         "0.3",
+                                         "1.5e2",
+                                         "12abc",
+                                         "0x1p4",
+                                         "-0x1.8p1",
+                                         "1e20",
+                                         "-1e300",
+                                         "1e-310",
+                                         "inf",
+                                         "-inf",
+                                         "nan",
+                                         "+7",
+                                         "123456.789012",
+                                         "99999.9999995",
+                                         "0.0000005",
+                                         "2.5e-6",
+                                         "\t42",
+                                         ".5",
+                                         "5.",
+                                         "1e309",
+                                         "x",
+                                         ""};
   auto number = [&]() -> std::string {
-    if (pick(3) == 0) return kNumbers[pick(std::size(kNumbers) - (pick(20) ? 2 : 0))];
+    if (pick(3) == 0)
+      return kNumbers[pick(std::size(kNumbers) - (pick(20) ? 2 : 0))];
     std::uniform_real_distribution<double> value(-1e5, 1e5);
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", static_cast<int>(pick(7)),
@@ -139,8 +167,12 @@ Case generate_case(std::mt19937_64& rng) {
   const size_t lines = pick(8);
   for (size_t i = 0; i < lines; ++i) {
     switch (pick(6)) {
-      case 0: c.input += "hq"; break;
-      case 1: c.input += "\x1a\xe5\x9b\xb3 text"; break;
+      case 0:
+        c.input += "hq";
+        break;
+      case 1:
+        c.input += "\x1a\xe5\x9b\xb3 text";
+        break;
       default:
         for (int f = 0; f < 4 + static_cast<int>(pick(2)); ++f)
           c.input += " " + number();
@@ -148,13 +180,13 @@ Case generate_case(std::mt19937_64& rng) {
     c.input += pick(2) ? "\r\n" : "\n";
   }
   if (pick(4) == 0 && !c.input.empty()) c.input.pop_back();
-  static const char* const kColors[] = {"0", "255", "-1", "5658198",
-                                        "16777215", "16777216", "-2147483648",
-                                        "2147483648", "x", " 9", "+4"};
-  static const char* const kCounts[] = {"0", "1", "2", "3", "7", "20", "-1",
-                                        "12.5", " 9", "+4", "x"};
-  static const char* const kHeights[] = {"0", "1", "30", "-300", "1000",
-                                         "2147483647", "7.5", "x"};
+  static const char* const kColors[] = {
+      "0",           "255",        "-1", "5658198", "16777215", "16777216",
+      "-2147483648", "2147483648", "x",  " 9",      "+4"};
+  static const char* const kCounts[] = {"0",  "1",    "2",  "3",  "7", "20",
+                                        "-1", "12.5", " 9", "+4", "x"};
+  static const char* const kHeights[] = {"0",    "1",          "30",  "-300",
+                                         "1000", "2147483647", "7.5", "x"};
   const size_t args = pick(5);
   for (size_t i = 0; i < args; ++i) {
     const char letter = "sSeEnNhHq"[pick(9)];

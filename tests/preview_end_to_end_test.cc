@@ -34,9 +34,11 @@ TEST(PreviewOption, WritesThePictureAndLeavesTheExchangeFile) {
 
 // The summary line tells what the real run then does.
 TEST(PreviewOption, SaysWhatTheRunWouldDo) {
-  const std::string drawing = "hd\r\n 0 0 100 0\r\nlc1\r\n 0 10 50 60\r\n 1 2 3 4\r\n";
+  const std::string drawing =
+      "hd\r\n 0 0 100 0\r\nlc1\r\n 0 10 50 60\r\n 1 2 3 4\r\n";
   const std::vector<std::string> settings = {"n8", "h120", "s255", "e16515075"};
-  const HostRun preview = run_host(drawing, with_args({"--preview", "p.svg"}, settings));
+  const HostRun preview =
+      run_host(drawing, with_args({"--preview", "p.svg"}, settings));
   const HostRun run = run_host(drawing, settings);
   ASSERT_EQ(run.exit_status, 0);
   // What the run wrote: 3 records of 8 bands, 15 units each, and its
@@ -45,11 +47,13 @@ TEST(PreviewOption, SaysWhatTheRunWouldDo) {
   EXPECT_EQ(count_lines(out), 3u * 8 * 2);
   EXPECT_EQ(out.rfind("lc10 255\r\n", 0), 0u);
   const size_t last_color = out.rfind("lc10 ");
-  const std::string last = out.substr(last_color + 5, out.find('\r', last_color) - last_color - 5);
+  const std::string last =
+      out.substr(last_color + 5, out.find('\r', last_color) - last_color - 5);
   EXPECT_EQ(preview.exit_status, 0) << preview.standard_error;
   EXPECT_EQ(without_cr(preview.standard_output),
             "3 line records -> 8 bands each, 15 units high, colours 255 "
-            "(#ff0000) to " + last + " (#0300fc); 2 other lines dropped\n");
+            "(#ff0000) to " +
+                last + " (#0300fc); 2 other lines dropped\n");
   EXPECT_EQ(last, "16515075");
 
   const HostRun empty = run_host("hd\r\n", {"--preview", "p.svg"});
@@ -61,10 +65,12 @@ TEST(PreviewOption, SaysWhatTheRunWouldDo) {
 
 TEST(PreviewOption, NamesOutsideTheAnsiCodePageWork) {
   // "ｎ５" is fullwidth: no setting on any platform.
-  for (const char* name : {"\xe3\x83\x97\xe3\x83\xac\xe3\x83\x93\xe3\x83\xa5\xe3\x83\xbc.svg",
-                           "apr\xc3\xa8s-\xc3\xa9t\xc3\xa9.svg"}) {
+  for (const char* name :
+       {"\xe3\x83\x97\xe3\x83\xac\xe3\x83\x93\xe3\x83\xa5\xe3\x83\xbc.svg",
+        "apr\xc3\xa8s-\xc3\xa9t\xc3\xa9.svg"}) {
     SCOPED_TRACE(name);
-    const HostRun run = run_host(kDrawing, {"--preview", name, "\xef\xbd\x8e\xef\xbc\x95"});
+    const HostRun run =
+        run_host(kDrawing, {"--preview", name, "\xef\xbd\x8e\xef\xbc\x95"});
     EXPECT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.other_files, std::vector<std::string>{name});
     const auto elements = read_xml(run.other_file_bytes.at(name));
@@ -93,15 +99,19 @@ TEST(PreviewOption, ChecksRecordsAsARunDoes) {
 }
 
 TEST(PreviewOption, NotesBandsLeftOut) {
-  const HostRun run = run_host(" 0 inf 1 1\r\n 0 0 1 1\r\n", {"--preview", "p.svg", "n2"});
+  const HostRun run =
+      run_host(" 0 inf 1 1\r\n 0 0 1 1\r\n", {"--preview", "p.svg", "n2"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.standard_error.find("2 bands"), std::string::npos)
       << run.standard_error;
-  EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1);
+  EXPECT_EQ(
+      std::count(run.standard_error.begin(), run.standard_error.end(), '\n'),
+      1);
 }
 
 TEST(Options, HelpAndVersionTouchNothing) {
-  for (const char* option : {"--help", "--version", "/?", "-?", "-h", "-help"}) {
+  for (const char* option :
+       {"--help", "--version", "/?", "-?", "-h", "-help"}) {
     SCOPED_TRACE(option);
     const HostRun run = run_host(kDrawing, {"n0", option, "nx"});
     EXPECT_EQ(run.exit_status, 0);
@@ -111,7 +121,8 @@ TEST(Options, HelpAndVersionTouchNothing) {
     if (std::string(option) != "--version") {
       for (const char* mention : {"sN", "eN", "nN", "hN", "5658198", "16777215",
                                   "--preview", "Exit status", "low", "red"})
-        EXPECT_NE(run.standard_output.find(mention), std::string::npos) << mention;
+        EXPECT_NE(run.standard_output.find(mention), std::string::npos)
+            << mention;
     } else {
       EXPECT_EQ(run.standard_output.substr(0, 10), "gradbands ");
       EXPECT_GT(run.standard_output.size(), 12u);
@@ -123,7 +134,8 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--preveiw", "p.svg"},
         std::vector<std::string>{"--n5"}, std::vector<std::string>{"--preview"},
-        std::vector<std::string>{"--preview="}, std::vector<std::string>{"--HELP"},
+        std::vector<std::string>{"--preview="},
+        std::vector<std::string>{"--HELP"},
         std::vector<std::string>{"--preview", "jwc_temp.txt"},
         std::vector<std::string>{"--preview", "p.svg", "--preview", "q.svg"},
         std::vector<std::string>{"--preview=p.svg", "--preview", "p.svg"},
@@ -138,7 +150,9 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
   // "--" without a letter after it is no option, and ignored as before.
   const HostRun run = run_host(kDrawing, {"--", "--5", "n2"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(std::count(run.exchange_file->begin(), run.exchange_file->end(), '\n'), 8);
+  EXPECT_EQ(
+      std::count(run.exchange_file->begin(), run.exchange_file->end(), '\n'),
+      8);
 }
 
 }  // namespace

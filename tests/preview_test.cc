@@ -16,11 +16,12 @@ TEST(SvgColor, LowByteIsRed) {
     int32_t packed;
     const char* color;
   } cases[] = {
-      {0x0000FF, "#ff0000"}, {0x00FF00, "#00ff00"}, {0xFF0000, "#0000ff"},
-      {5658198, "#565656"},  {0x123456, "#563412"}, {-1, "#ffffff"},
+      {0x0000FF, "#ff0000"}, {0x00FF00, "#00ff00"},  {0xFF0000, "#0000ff"},
+      {5658198, "#565656"},  {0x123456, "#563412"},  {-1, "#ffffff"},
       {16777216, "#000000"}, {INT32_MIN, "#000000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(svg_color(c.packed), c.color) << c.packed;
+  for (const auto& c : cases)
+    EXPECT_EQ(svg_color(c.packed), c.color) << c.packed;
 }
 
 struct Picture {
@@ -123,10 +124,10 @@ TEST(Preview, PictureKeepsItsProportionsAndThinBandsShow) {
     int32_t bands;
     double height;
   } cases[] = {
-      {{0, 0, 100, 0}, 5, 10},        // wide
-      {{0, 0, 1, 0}, 20, 100000},     // very tall
-      {{0, 0, 1000, 0}, 10, 1},       // bands far thinner than the drawing
-      {{0, 5000, 10, 0}, 3, -30},     // steep, upward
+      {{0, 0, 100, 0}, 5, 10},     // wide
+      {{0, 0, 1, 0}, 20, 100000},  // very tall
+      {{0, 0, 1000, 0}, 10, 1},    // bands far thinner than the drawing
+      {{0, 5000, 10, 0}, 3, -30},  // steep, upward
   };
   for (const auto& c : cases) {
     Settings settings;
@@ -137,14 +138,17 @@ TEST(Preview, PictureKeepsItsProportionsAndThinBandsShow) {
     std::istringstream box(svg->attributes.at("viewBox"));
     double x, y, w, h;
     box >> x >> y >> w >> h;
-    EXPECT_NEAR(number(svg, "width") / number(svg, "height"), w / h, 1e-3 * w / h)
+    EXPECT_NEAR(number(svg, "width") / number(svg, "height"), w / h,
+                1e-3 * w / h)
         << svg->attributes.at("viewBox");
-    EXPECT_NEAR(std::max(number(svg, "width"), number(svg, "height")), 800, 1e-3);
+    EXPECT_NEAR(std::max(number(svg, "width"), number(svg, "height")), 800,
+                1e-3);
     const XmlElement* background = named(picture, "rect").at(0);
     EXPECT_EQ(number(background, "height"), h);
     for (const XmlElement* g : named(picture, "g")) {
       if (g->attributes.count("id") && g->attributes.at("id") == "segments") {
-        EXPECT_LE(number(g, "stroke-width"), std::fabs(c.height / c.bands) / 4 + 1e-6);
+        EXPECT_LE(number(g, "stroke-width"),
+                  std::fabs(c.height / c.bands) / 4 + 1e-6);
       }
     }
   }
@@ -163,7 +167,8 @@ TEST(Preview, ViewBoxHoldsTheDrawingWithYUp) {
   EXPECT_GT(x + w, 100);
   EXPECT_LT(y, -50);
   EXPECT_GT(y + h, 10);
-  EXPECT_EQ(named(picture, "g").at(0)->attributes.at("transform"), "scale(1,-1)");
+  EXPECT_EQ(named(picture, "g").at(0)->attributes.at("transform"),
+            "scale(1,-1)");
 }
 
 TEST(Preview, BandsThatAreNotFiniteAreLeftOutAndCounted) {

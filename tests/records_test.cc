@@ -95,7 +95,9 @@ TEST(ParseLineRecords, LargeFileReadsAsASmallOneDoes) {
       parse_line_records(broken);
       FAIL() << bad;
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(bad) + " ", 0), 0u)
+      EXPECT_EQ(
+          std::string(e.what()).rfind("line " + std::to_string(bad) + " ", 0),
+          0u)
           << e.what();
     }
   }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -74,7 +73,8 @@ TEST(Faults, ExchangeFileIsNotARegularFile) {
     const auto before = fs::symlink_status(path).type();
     const auto started = std::chrono::steady_clock::now();
     const HostRun run = run_in_dir(dir, program_command());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(10))
         << "must not hang";
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_NE(run.standard_error.find(c.says), std::string::npos)
@@ -188,14 +188,20 @@ TEST(OddInputs, LargeInputsAreConvertedOrRejected) {
   } cases[] = {
       {"10 MB non-record line", "x" + ten_mb + "\n 1 2 3 4\n", 4, {"n2"}},
       {"10 MB last field", " 1 2 3 4 " + ten_mb + "\n", 4, {"n2"}},
-      {"10 MB field 4", " 1 2 3 " + ten_mb + "\n", 0, {"n2"}},  // 7...7 overflows
+      {"10 MB field 4",
+       " 1 2 3 " + ten_mb + "\n",
+       0,
+       {"n2"}},  // 7...7 overflows
       {"10 MB of spaces", std::string(10 << 20, ' '), 0, {"n2"}},
       {"a million empty lines", std::string(1000000, '\n'), ~size_t{0}, {}},
-      {"a million non-record lines", [] {
+      {"a million non-record lines",
+       [] {
          std::string s;
          for (int i = 0; i < 1000000; ++i) s += "lc1\r\n";
          return s;
-       }(), ~size_t{0}, {}},
+       }(),
+       ~size_t{0},
+       {}},
       {"10,000 extra fields", extra_fields + "\n", 6, {"n3"}},
   };
   for (const auto& c : cases) {
@@ -241,12 +247,13 @@ TEST(OddInputs, HugeBandCountStopsAtTheFileSizeLimit) {
   const auto started = std::chrono::steady_clock::now();
   expect_unchanged(run_host(original, {"n2147483647"}, options), 1, original,
                    "the file size limit was reached");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - started,
+            std::chrono::seconds(30));
 }
 
-#define SKIP_WITHOUT_STRACE(prefix)                                   \
-  do {                                                                \
-    if ((prefix).empty()) GTEST_SKIP() << "strace is not installed";  \
+#define SKIP_WITHOUT_STRACE(prefix)                                  \
+  do {                                                               \
+    if ((prefix).empty()) GTEST_SKIP() << "strace is not installed"; \
   } while (0)
 
 // Faults injected into single system calls: whatever fails, the run stops
@@ -262,19 +269,31 @@ TEST(Faults, InjectedSystemCallFailures) {
   } cases[] = {
       // The old file's status, taken before the new one is made (the fifth
       // status call on the name).
-      {"status", strace_injecting("newfstatat:error=EIO:when=5", true), {},
+      {"status",
+       strace_injecting("newfstatat:error=EIO:when=5", true),
+       {},
        "cannot read the status of \"jwc_temp.txt\""},
-      {"permissions", strace_injecting("fchmod:error=EPERM"), {},
+      {"permissions",
+       strace_injecting("fchmod:error=EPERM"),
+       {},
        "cannot give the new \"jwc_temp.txt\" the old file's permissions"},
       // An early end of file.
-      {"short read", strace_injecting("read:retval=0:when=1", true), {},
+      {"short read",
+       strace_injecting("read:retval=0:when=1", true),
+       {},
        "changed while it was being read"},
-      {"read error", strace_injecting("read:error=EIO:when=1", true), {},
+      {"read error",
+       strace_injecting("read:error=EIO:when=1", true),
+       {},
        "cannot read \"jwc_temp.txt\""},
       // Later blocks of a large output are formatted on worker threads.
-      {"write error on threads", strace_injecting("write:error=ENOSPC:when=3"),
-       {"n200"}, "the disk is full"},
-      {"rename", strace_injecting("rename:error=EXDEV"), {},
+      {"write error on threads",
+       strace_injecting("write:error=ENOSPC:when=3"),
+       {"n200"},
+       "the disk is full"},
+      {"rename",
+       strace_injecting("rename:error=EXDEV"),
+       {},
        "cannot replace \"jwc_temp.txt\""},
   };
   for (const auto& c : cases) {
@@ -318,11 +337,12 @@ TEST(Faults, LinkInADirectoryDeeperThanAPathMayBe) {
   ASSERT_EQ(symlinkat("drawing.txt", fd, "jwc_temp.txt"), 0);
 
   HostOptions options;
-  options.prefix = {"sh", "-c",
-                    "for i in $(seq 25); do cd -P " + name +
-                        " || exit 99; done; exec \"$@\"",
-                    "sh"};
-  const HostRun run = run_in_dir(top.path(), with_args(program_command(), {"n2"}), options);
+  options.prefix = {
+      "sh", "-c",
+      "for i in $(seq 25); do cd -P " + name + " || exit 99; done; exec \"$@\"",
+      "sh"};
+  const HostRun run =
+      run_in_dir(top.path(), with_args(program_command(), {"n2"}), options);
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   struct stat link {};
   ASSERT_EQ(fstatat(fd, "jwc_temp.txt", &link, AT_SYMLINK_NOFOLLOW), 0);
@@ -337,7 +357,8 @@ TEST(Faults, LinkInADirectoryDeeperThanAPathMayBe) {
 // this user's and a rename would get past the file's own permissions.
 TEST(Faults, AnotherUsersFileIsRefused) {
   SKIP_ON_WINDOWS_BUILD("Linux owners");
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to make a file of another owner";
   HostOptions options;
   options.as_nobody = true;
   options.prepare = [](const std::string& dir) {
@@ -362,7 +383,8 @@ RunningRun start_large_run(const std::string& dir) {
     for (const std::string& name : directory_names(dir))
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
         running.temp = dir + "/" + name;
-    if (running.temp.empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (running.temp.empty())
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return running;
 }
@@ -378,7 +400,8 @@ TEST(Faults, SignalsRemoveTheTemporaryFile) {
     const Ending ending = wait_for(running.pid);
     if (ending.exit_status == 0) continue;  // it was done already
     EXPECT_EQ(ending.signal, signal_number) << "ends by the same signal";
-    EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"jwc_temp.txt"});
+    EXPECT_EQ(directory_names(dir.path()),
+              std::vector<std::string>{"jwc_temp.txt"});
     EXPECT_EQ(read_bytes(dir / "jwc_temp.txt"), records(20000));
   }
 }
@@ -391,7 +414,8 @@ TEST(Faults, TheTemporaryFileIsPrivateUntilItIsCommitted) {
   const RunningRun running = start_large_run(dir.path());
   chmod((dir / "jwc_temp.txt").c_str(), 0640);
   struct stat temp {};
-  const bool seen = !running.temp.empty() && stat(running.temp.c_str(), &temp) == 0;
+  const bool seen =
+      !running.temp.empty() && stat(running.temp.c_str(), &temp) == 0;
   EXPECT_EQ(wait_for(running.pid).exit_status, 0);
   ASSERT_TRUE(seen) << "no temporary file seen";
   EXPECT_EQ(temp.st_mode & 07777, 0600u);
@@ -421,12 +445,13 @@ TEST(Faults, LeftoversOfAKilledRunAreRemoved) {
       "jwc_temp.txt.0123456789abcde.tmp",     // too short
       "jwc_temp.txt.0123456789abcdef.tmp.1",  // more after it
       "other.txt.0123456789abcdef.tmp",
-      "jwc_temp.txt.1111111111111111.tmp",    // locked: a living run's
+      "jwc_temp.txt.1111111111111111.tmp",  // locked: a living run's
   };
   for (const std::string& name : kept) write_bytes(dir / name, "x");
   write_bytes(dir / "jwc_temp.txt.0123456789abcdef.tmp", "left by a kill");
   fs::create_directory(dir / "jwc_temp.txt.2222222222222222.tmp");
-  const int living = open((dir / "jwc_temp.txt.1111111111111111.tmp").c_str(), O_RDONLY);
+  const int living =
+      open((dir / "jwc_temp.txt.1111111111111111.tmp").c_str(), O_RDONLY);
   ASSERT_EQ(flock(living, LOCK_EX), 0);
 
   const HostRun run = run_in_dir(dir.path(), program_command());

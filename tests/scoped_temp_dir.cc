@@ -9,7 +9,8 @@
 namespace fs = std::filesystem;
 
 ScopedTempDir::ScopedTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "gradbands_XXXXXX").string();
+  std::string pattern =
+      (fs::temp_directory_path() / "gradbands_XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -20,7 +21,8 @@ ScopedTempDir::~ScopedTempDir() {
   for (auto it = fs::recursive_directory_iterator(path_, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_directory(ec) && !it->is_symlink(ec))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                      ec);
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
   // Deeper than a path may be: only rm's walk by descriptors gets there.

@@ -11,10 +11,17 @@ TEST(ParseDecimalInt32, ReadsLeadingNumber) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"0", 0},           {"12abc", 12},       {"12.5", 12},
-      {"+7", 7},          {"-7", -7},          {"-0", 0},
-      {" \t\n\v\f\r42", 42}, {"0x565656", 0},  {"007", 7},
-      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+      {"0", 0},
+      {"12abc", 12},
+      {"12.5", 12},
+      {"+7", 7},
+      {"-7", -7},
+      {"-0", 0},
+      {" \t\n\v\f\r42", 42},
+      {"0x565656", 0},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
       {"00000000000000000000001", 1},
   };
   for (const auto& c : cases)
@@ -22,11 +29,13 @@ TEST(ParseDecimalInt32, ReadsLeadingNumber) {
 }
 
 TEST(ParseDecimalInt32, Rejects) {
-  for (const char* text : {"", " ", "x5", "+", "-", "+-5", "-+5", "--5",
-                           ".5", "\x01" "5", "e5"})
+  for (const char* text : {"", " ", "x5", "+", "-", "+-5", "-+5", "--5", ".5",
+                           "\x01"
+                           "5",
+                           "e5"})
     EXPECT_THROW(parse_decimal_int32(text), std::invalid_argument) << text;
-  for (const char* text : {"2147483648", "-2147483649",
-                           "99999999999999999999999"})
+  for (const char* text :
+       {"2147483648", "-2147483649", "99999999999999999999999"})
     EXPECT_THROW(parse_decimal_int32(text), std::out_of_range) << text;
 }
 
