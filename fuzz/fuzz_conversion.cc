@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "band.h"
+#include "band_output.h"
 #include "color_ramp.h"
-#include "exchange_file.h"
-#include "gradient.h"
+#include "records.h"
 #include "settings.h"
 
 namespace {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       settings.band_count);
   std::vector<Segment> segments;
   try {
-    segments = parse_line_records(file);
+    segments = parse_line_records(file).segments;
   } catch (const std::runtime_error&) {
     return 0;
   }
