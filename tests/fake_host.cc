@@ -51,6 +51,8 @@ bool switch_to_nobody(const HostOptions& options) {
   if (switch_to_nobody(options) &&
       (setgid(kNobody) != 0 || setuid(kNobody) != 0))
     _exit(125);
+  // LeakSanitizer cannot work under ptrace, as with strace.
+  if (!options.prefix.empty()) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   command.insert(command.begin(), options.prefix.begin(), options.prefix.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
