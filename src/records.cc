@@ -10,7 +10,7 @@
 namespace {
 
 // Below this, threads cost more than they save.
-constexpr size_t kParallelInput = 256 << 10;
+constexpr size_t kParallelInput = 1 << 20;
 
 // One thread's share of the file: whole lines.
 struct Slice {
