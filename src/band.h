@@ -17,6 +17,10 @@ struct Segment {
   double ax = 0, ay = 0, bx = 0, by = 0;
 };
 
+inline bool operator==(const Segment& a, const Segment& b) {
+  return a.ax == b.ax && a.ay == b.ay && a.bx == b.bx && a.by == b.by;
+}
+
 // The decimal floating-point conversion: leading white space, an optional
 // sign, then the longest decimal, hexadecimal ("0x1p4"), infinity or NaN
 // prefix; the rest is ignored. Throws std::invalid_argument when there is no

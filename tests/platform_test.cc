@@ -52,9 +52,8 @@ TEST(Platform, HighBytesInAMessageAreShownAsTheyAre) {
   const std::string input = "\xe5\x9b\xb3\x1a\r\n 1 \xe5\x9b\xb3 3 4\r\n";
   const HostRun run = run_host(input, {});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.standard_error.find("\" 1 \xe5\x9b\xb3 3 4\""),
-            std::string::npos)
-      << run.standard_error;
+  EXPECT_THAT(run.standard_error,
+              testing::HasSubstr("\" 1 \xe5\x9b\xb3 3 4\""));
   EXPECT_EQ(run.exchange_file, input);
 }
 

@@ -1,5 +1,6 @@
 // The options as the user meets them: --preview, --help, --version, and
 // that a mistyped option never touches the exchange file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
@@ -93,7 +94,7 @@ TEST(PreviewOption, ChecksRecordsAsARunDoes) {
   const std::string bad = " 0 0 100\r\n";
   const HostRun run = run_host(bad, {"--preview", "p.svg"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.standard_error.find("line 1"), std::string::npos);
+  EXPECT_THAT(run.standard_error, testing::HasSubstr("line 1"));
   EXPECT_EQ(run.exchange_file, bad);
   EXPECT_TRUE(run.other_files.empty());
 }
@@ -102,11 +103,8 @@ TEST(PreviewOption, NotesBandsLeftOut) {
   const HostRun run =
       run_host(" 0 inf 1 1\r\n 0 0 1 1\r\n", {"--preview", "p.svg", "n2"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_NE(run.standard_error.find("2 bands"), std::string::npos)
-      << run.standard_error;
-  EXPECT_EQ(
-      std::count(run.standard_error.begin(), run.standard_error.end(), '\n'),
-      1);
+  EXPECT_THAT(run.standard_error, testing::HasSubstr("2 bands"));
+  EXPECT_EQ(count_lines(run.standard_error), 1u);
 }
 
 TEST(Options, HelpAndVersionTouchNothing) {
@@ -121,10 +119,9 @@ TEST(Options, HelpAndVersionTouchNothing) {
     if (std::string(option) != "--version") {
       for (const char* mention : {"sN", "eN", "nN", "hN", "5658198", "16777215",
                                   "--preview", "Exit status", "low", "red"})
-        EXPECT_NE(run.standard_output.find(mention), std::string::npos)
-            << mention;
+        EXPECT_THAT(run.standard_output, testing::HasSubstr(mention));
     } else {
-      EXPECT_EQ(run.standard_output.substr(0, 10), "gradbands ");
+      EXPECT_THAT(run.standard_output, testing::StartsWith("gradbands "));
       EXPECT_GT(run.standard_output.size(), 12u);
     }
   }
@@ -150,9 +147,7 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
   // "--" without a letter after it is no option, and ignored as before.
   const HostRun run = run_host(kDrawing, {"--", "--5", "n2"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(
-      std::count(run.exchange_file->begin(), run.exchange_file->end(), '\n'),
-      8);
+  EXPECT_EQ(count_lines(*run.exchange_file), 8u);
 }
 
 }  // namespace

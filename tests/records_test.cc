@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -36,10 +37,9 @@ TEST(NextLine, LineEnds) {
 TEST(ParseLineRecords, SkipsOtherLinesAndNamesTheBadOne) {
   const Records records =
       parse_line_records("hq\r\n\n\t1 2 3 4\n 1 2 3 4\r\n 5 6 7 8 9");
-  ASSERT_EQ(records.segments.size(), 2u);
+  EXPECT_EQ(records.segments,
+            (std::vector<Segment>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
   EXPECT_EQ(records.other_lines, 3u);
-  EXPECT_EQ(records.segments[1].ax, 5);
-  EXPECT_EQ(records.segments[1].by, 8);
 
   const std::string long_tail(500, 'z');
   const std::string bad_line = " 1 2 oops\r4 " + long_tail;
@@ -48,10 +48,9 @@ TEST(ParseLineRecords, SkipsOtherLinesAndNamesTheBadOne) {
     FAIL();
   } catch (const std::runtime_error& e) {
     const std::string message = e.what();
-    EXPECT_NE(message.find("line 3 "), std::string::npos) << message;
-    EXPECT_NE(message.find("field 3"), std::string::npos) << message;
-    EXPECT_NE(message.find("\" 1 2 oops\\x0d4 zzz"), std::string::npos)
-        << message;
+    EXPECT_THAT(message, testing::StartsWith("line 3 "));
+    EXPECT_THAT(message, testing::HasSubstr("field 3"));
+    EXPECT_THAT(message, testing::HasSubstr("\" 1 2 oops\\x0d4 zzz"));
     EXPECT_LT(message.size(), 250u) << message;  // cut short
   }
 }
@@ -95,10 +94,8 @@ TEST(ParseLineRecords, LargeFileReadsAsASmallOneDoes) {
       parse_line_records(broken);
       FAIL() << bad;
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(
-          std::string(e.what()).rfind("line " + std::to_string(bad) + " ", 0),
-          0u)
-          << e.what();
+      EXPECT_THAT(e.what(),
+                  testing::StartsWith("line " + std::to_string(bad) + " "));
     }
   }
 }

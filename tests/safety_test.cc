@@ -77,8 +77,7 @@ TEST(Faults, ExchangeFileIsNotARegularFile) {
               std::chrono::seconds(10))
         << "must not hang";
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.standard_error.find(c.says), std::string::npos)
-        << run.standard_error;
+    EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
     EXPECT_EQ(fs::symlink_status(path).type(), before);
     EXPECT_EQ(directory_names(dir).size(), 1u);
   }
@@ -391,19 +390,24 @@ RunningRun start_large_run(const std::string& dir) {
 
 TEST(Faults, SignalsRemoveTheTemporaryFile) {
   SKIP_ON_WINDOWS_BUILD("signals");
+  int interrupted = 0;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     const ScopedTempDir dir;
     const RunningRun running = start_large_run(dir.path());
-    ASSERT_FALSE(running.temp.empty()) << "no temporary file seen";
     kill(running.pid, signal_number);
     const Ending ending = wait_for(running.pid);
-    if (ending.exit_status == 0) continue;  // it was done already
+    if (running.temp.empty() || ending.exit_status == 0) continue;  // too late
+    ++interrupted;
     EXPECT_EQ(ending.signal, signal_number) << "ends by the same signal";
     EXPECT_EQ(directory_names(dir.path()),
               std::vector<std::string>{"jwc_temp.txt"});
-    EXPECT_EQ(read_bytes(dir / "jwc_temp.txt"), records(20000));
+    // Old bytes, or new ones if the signal came just after the rename.
+    const std::string now = read_bytes(dir / "jwc_temp.txt");
+    EXPECT_TRUE(now == records(20000) || count_lines(now) == 20000u * 60 * 2)
+        << now.size() << " bytes";
   }
+  EXPECT_GT(interrupted, 0) << "no run was caught while writing";
 }
 
 TEST(Faults, TheTemporaryFileIsPrivateUntilItIsCommitted) {

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -80,9 +81,7 @@ TEST(ApplyCommandLine, BadValueNamesTheArgument) {
       applied({"n3", arg});
       ADD_FAILURE() << arg << " was accepted";
     } catch (const std::invalid_argument& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("\"") + arg + "\""),
-                std::string::npos)
-          << e.what();
+      EXPECT_THAT(e.what(), testing::HasSubstr(std::string("\"") + arg + "\""));
     }
   }
 }
