@@ -34,6 +34,7 @@ for config in "${configs[@]}"; do
 done
 
 now() { echo "$EPOCHREALTIME"; }
+cd "$work"
 declare -A times
 for ((i = 0; i < runs; i++)); do
   for config in "${configs[@]}"; do
@@ -41,7 +42,8 @@ for ((i = 0; i < runs; i++)); do
     args="${config#*:}"
     cp "$work/input.txt" "$work/jwc_temp.txt"
     sync -f "$work/jwc_temp.txt" 2>/dev/null || true
-    t0=$(now); (cd "$work" && "$exe" $args); t1=$(now)
+    # Started from this shell, as dd is: a subshell would cost it a fork.
+    t0=$(now); "$exe" $args; t1=$(now)
     times[$name]+="$(echo "$t1 - $t0" | bc -l) "
     rm -f "$work/dd_out.txt"
     t0=$(now); dd if="$work/floor_$name.txt" of="$work/dd_out.txt" bs=1M status=none; t1=$(now)
