@@ -195,6 +195,7 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
   HostRun run = run_in_dir(dir, with_args(command, args), options);
 
   chmod(dir.c_str(), 0755);
+  if (options.check_after) options.check_after(dir);
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (name == "jwc_temp.txt" && entry.is_regular_file())

@@ -32,8 +32,10 @@ struct HostOptions {
   bool read_only_exchange_file = false;
   // Standard error is a pipe whose reader has gone.
   bool closed_error_pipe = false;
-  // Called with the program's directory once the exchange file is there.
+  // Called with the program's directory once the exchange file is there,
+  // and again after the run, before anything is collected.
   std::function<void(const std::string&)> prepare;
+  std::function<void(const std::string&)> check_after;
 };
 
 struct HostRun {

@@ -2,6 +2,7 @@
 // that a mistyped option never touches the exchange file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fake_host.h"
 #include "xml_reader.h"
@@ -78,6 +79,28 @@ TEST(PreviewOption, NamesOutsideTheAnsiCodePageWork) {
     ASSERT_TRUE(elements);
     EXPECT_EQ(count_named(*elements, "polygon"), 40u);  // still 20 bands
   }
+}
+
+// A preview named after a device or FIFO must not replace it with a file.
+TEST(PreviewOption, ANameThatIsNotARegularFileIsRefused) {
+  if (testing_windows_build())
+    GTEST_SKIP() << "not for the Windows build under Wine: FIFOs are Linux's";
+  HostOptions options;
+  options.prepare = [](const std::string& dir) {
+    ASSERT_EQ(mkfifo((dir + "/p.svg").c_str(), 0644), 0);
+  };
+  options.check_after = [](const std::string& dir) {
+    struct stat st {};
+    EXPECT_EQ(lstat((dir + "/p.svg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO must stay a FIFO";
+  };
+  const HostRun run = run_host(kDrawing, {"--preview", "p.svg"}, options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(
+      run.standard_error,
+      testing::HasSubstr("the preview \"p.svg\" is not a regular file"));
+  EXPECT_EQ(run.exchange_file, kDrawing);
+  EXPECT_EQ(run.other_files, std::vector<std::string>{"p.svg"});
 }
 
 TEST(PreviewOption, TheWordAfterItIsTheFileNameNeverASetting) {
