@@ -161,7 +161,8 @@ void write_segment_line(BlockWriter& out, const Segment& segment) {
 // steps toward but does not reach.
 void write_legend(BlockWriter& out, const View& view, const Settings& settings,
                   const ColorRamp& ramp) {
-  const double swatch = std::min(view.legend * 0.6, view.width / 24);
+  // Narrow enough for the whole legend to fit a narrow drawing.
+  const double swatch = std::min(view.legend * 0.6, view.width / 32);
   const double top = view.y + view.legend * 0.2;
   double x = view.x + view.margin;
   out.put("<g id=\"legend\" font-family=\"sans-serif\" stroke=\"#202020\"");
