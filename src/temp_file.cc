@@ -261,7 +261,16 @@ void remove_leftover_temp_files(const fs::path& target) {
     const int fd = open_for_reading(path);
     if (fd < 0) continue;
     // A living run holds its lock; a killed one's is gone with it.
-    if (lock_exclusive(fd, false) && same_file(fd, path)) remove_file(path);
+    const bool stale = lock_exclusive(fd, false) && same_file(fd, path);
+#ifdef _WIN32
+    // Windows removes no open file: closed first, and a living run's file,
+    // open without delete sharing, stays.
     close_file(fd);
+    if (stale) remove_file(path);
+#else
+    // Removed while locked, so that no new run can have taken it meanwhile.
+    if (stale) remove_file(path);
+    close_file(fd);
+#endif
   }
 }

@@ -441,25 +441,29 @@ TEST(Faults, AClosedErrorPipeIsStillExit1) {
 // What a killed run leaves is removed by the next run, and only that: not
 // another living run's file, nor anything else that merely looks alike.
 TEST(Faults, LeftoversOfAKilledRunAreRemoved) {
-  SKIP_ON_WINDOWS_BUILD("flock");
+  // Under Wine only the leftovers: flock is Linux's.
+  const bool with_living_run = !testing_windows_build();
   const ScopedTempDir dir;
   write_bytes(dir / "jwc_temp.txt", records(3));
-  const std::vector<std::string> kept = {
+  std::vector<std::string> kept = {
       "jwc_temp.txt.0123456789ABCDEF.tmp",    // not our digits
       "jwc_temp.txt.0123456789abcde.tmp",     // too short
       "jwc_temp.txt.0123456789abcdef.tmp.1",  // more after it
       "other.txt.0123456789abcdef.tmp",
-      "jwc_temp.txt.1111111111111111.tmp",  // locked: a living run's
   };
+  if (with_living_run) kept.push_back("jwc_temp.txt.1111111111111111.tmp");
   for (const std::string& name : kept) write_bytes(dir / name, "x");
   write_bytes(dir / "jwc_temp.txt.0123456789abcdef.tmp", "left by a kill");
   fs::create_directory(dir / "jwc_temp.txt.2222222222222222.tmp");
-  const int living =
-      open((dir / "jwc_temp.txt.1111111111111111.tmp").c_str(), O_RDONLY);
-  ASSERT_EQ(flock(living, LOCK_EX), 0);
+  int living = -1;
+  if (with_living_run) {
+    living =
+        open((dir / "jwc_temp.txt.1111111111111111.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(living, LOCK_EX), 0);
+  }
 
   const HostRun run = run_in_dir(dir.path(), program_command());
-  close(living);
+  if (living >= 0) close(living);
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   std::vector<std::string> expected = kept;
   expected.push_back("jwc_temp.txt");
