@@ -1,5 +1,6 @@
 #include "temp_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -248,12 +251,14 @@ void install_cleanup_handlers() {
 void remove_leftover_temp_files(const fs::path& target) {
   fs::path directory = target.parent_path();
   if (directory.empty()) directory = ".";
-  const std::string target_name = target.filename().string();
+  // UTF-8 names: on Windows string() throws for a name outside the ANSI
+  // code page, and any name may be in the directory.
+  const std::string target_name = target.filename().u8string();
   std::error_code ec;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end;
        it.increment(ec)) {
     const fs::path& path = it->path();
-    if (!is_temp_name(path.filename().string(), target_name)) continue;
+    if (!is_temp_name(path.filename().u8string(), target_name)) continue;
     FileStamp stamp;
     if (!stat_path(path, false, stamp) || !stamp.regular ||
         stamp.owner != effective_user())

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "fake_host.h"
 #include "xml_reader.h"
 
@@ -66,15 +68,24 @@ TEST(PreviewOption, SaysWhatTheRunWouldDo) {
 }
 
 TEST(PreviewOption, NamesOutsideTheAnsiCodePageWork) {
+  // Already in the directory: a name outside the ANSI code page must not
+  // trouble the run's look at its neighbours.
+  const std::string neighbour = "\xe5\x9b\xb3.txt";
+  HostOptions options;
+  options.prepare = [&](const std::string& dir) {
+    write_bytes(dir + "/" + neighbour, "x");
+  };
   // "ｎ５" is fullwidth: no setting on any platform.
   for (const char* name :
        {"\xe3\x83\x97\xe3\x83\xac\xe3\x83\x93\xe3\x83\xa5\xe3\x83\xbc.svg",
         "apr\xc3\xa8s-\xc3\xa9t\xc3\xa9.svg"}) {
     SCOPED_TRACE(name);
-    const HostRun run =
-        run_host(kDrawing, {"--preview", name, "\xef\xbd\x8e\xef\xbc\x95"});
+    const HostRun run = run_host(
+        kDrawing, {"--preview", name, "\xef\xbd\x8e\xef\xbc\x95"}, options);
     EXPECT_EQ(run.exit_status, 0) << run.standard_error;
-    ASSERT_EQ(run.other_files, std::vector<std::string>{name});
+    std::vector<std::string> expected = {name, neighbour};
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(run.other_files, expected);
     const auto elements = read_xml(run.other_file_bytes.at(name));
     ASSERT_TRUE(elements);
     EXPECT_EQ(count_named(*elements, "polygon"), 40u);  // still 20 bands
