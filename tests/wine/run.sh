@@ -26,4 +26,4 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --preset wine "$@"
 echo "== skipped under Wine, and why:"
 ctest --preset wine -V 2>&1 |
-  grep -E "^[0-9]+: .*(not for the Windows build|Skipped)" | sed 's/^[0-9]*: *//' | sort -u
+  grep -E "^[0-9]+: .*not for the Windows build" | sed 's/^[0-9]*: *//' | sort -u
