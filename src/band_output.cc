@@ -102,9 +102,9 @@ void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
   cache_colors(job);
   const uint64_t pairs = segments.size() * static_cast<uint64_t>(band_count);
   const int workers = worker_thread_count();
-  const double pair_size = pair_size_estimate(job);
-  if (workers < 2 || pair_size * static_cast<double>(pairs) <
-                         static_cast<double>(kParallelOutput)) {
+  const double pair_size = workers < 2 ? 0 : pair_size_estimate(job);
+  if (pair_size * static_cast<double>(pairs) <
+      static_cast<double>(kParallelOutput)) {
     BlockWriter writer(sink, kRecordPairCapacity);
     write_pairs(job, 0, pairs, writer);
     writer.finish();

@@ -71,45 +71,33 @@ void write_chunks_in_order(
     stop = true;
     for (const auto& slot : slots) slot->changed.notify_all();
   };
-
-  const auto worker = [&](int w) {
-    try {
-      for (size_t chunk = w; chunk < chunk_count; chunk += workers) {
-        Slot& slot = *slots[chunk % slot_count];
-        {
-          std::unique_lock<std::mutex> lock(mutex);
-          slot.changed.wait(lock, [&] { return stop || !slot.full; });
-          if (stop) return;
-        }
-        slot.buffer.clear();
-        format(chunk, slot.buffer);
-        const std::lock_guard<std::mutex> lock(mutex);
-        slot.full = true;
-        slot.changed.notify_one();
-      }
-    } catch (...) {
-      stop_all();
-      throw;
-    }
+  // Waits until `slot` is full or empty as asked; false once stopped.
+  const auto wait_until = [&](Slot& slot, bool full) {
+    std::unique_lock<std::mutex> lock(mutex);
+    slot.changed.wait(lock, [&] { return stop || slot.full == full; });
+    return !stop;
+  };
+  const auto hand_over = [&](Slot& slot, bool full) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    slot.full = full;
+    slot.changed.notify_one();
   };
 
+  const auto worker = [&](int w) {
+    for (size_t chunk = w; chunk < chunk_count; chunk += workers) {
+      Slot& slot = *slots[chunk % slot_count];
+      if (!wait_until(slot, false)) return;
+      slot.buffer.clear();
+      format(chunk, slot.buffer);
+      hand_over(slot, true);
+    }
+  };
   const auto writer = [&] {
-    try {
-      for (size_t chunk = 0; chunk < chunk_count; ++chunk) {
-        Slot& slot = *slots[chunk % slot_count];
-        {
-          std::unique_lock<std::mutex> lock(mutex);
-          slot.changed.wait(lock, [&] { return stop || slot.full; });
-          if (stop) return;
-        }
-        sink(slot.buffer.view());
-        const std::lock_guard<std::mutex> lock(mutex);
-        slot.full = false;
-        slot.changed.notify_one();
-      }
-    } catch (...) {
-      stop_all();
-      throw;
+    for (size_t chunk = 0; chunk < chunk_count; ++chunk) {
+      Slot& slot = *slots[chunk % slot_count];
+      if (!wait_until(slot, true)) return;
+      sink(slot.buffer.view());
+      hand_over(slot, false);
     }
   };
 
@@ -126,10 +114,12 @@ void write_chunks_in_order(
           worker(w);
         } catch (...) {
           errors[w] = std::current_exception();
+          stop_all();
         }
       });
     writer();
   } catch (...) {
+    // The writer failed, or a thread could not be started.
     writer_error = std::current_exception();
     stop_all();
   }

@@ -102,6 +102,15 @@ void put_attribute(BlockWriter& out, const char* name, double value) {
   out.put("\"");
 }
 
+// x, y, width and height, of the ground and the swatches.
+void put_box(BlockWriter& out, double x, double y, double width,
+             double height) {
+  put_attribute(out, "x", x);
+  put_attribute(out, "y", y);
+  put_attribute(out, "width", width);
+  put_attribute(out, "height", height);
+}
+
 void put_point(BlockWriter& out, double x, double y) {
   put_number(out, x);
   out.put(",");
@@ -127,15 +136,14 @@ void start_svg(BlockWriter& out, const View& view, int32_t band_count) {
           " bands per segment</title>\n");
   // A neutral ground, so that bands near white or black still show.
   out.put("<rect id=\"background\" fill=\"#c8ccd2\"");
-  put_attribute(out, "x", view.x);
-  put_attribute(out, "y", view.y);
-  put_attribute(out, "width", view.width);
-  put_attribute(out, "height", view.height);
+  put_box(out, view.x, view.y, view.width, view.height);
   out.put("/>\n<g transform=\"scale(1,-1)\">\n");
 }
 
 void write_band_polygon(BlockWriter& out, const BandCorners& c, int32_t color) {
-  out.put("<polygon fill=\"" + svg_color(color) + "\" points=\"");
+  out.put("<polygon fill=\"");
+  out.put(svg_color(color));
+  out.put("\" points=\"");
   put_point(out, c.ax, c.ayt);
   out.put(" ");
   put_point(out, c.bx, c.byt);
@@ -179,10 +187,7 @@ void write_legend(BlockWriter& out, const View& view, const Settings& settings,
   const auto box = [&](int32_t color, const char* id) {
     out.put(std::string("<rect id=\"") + id + "\" fill=\"" + svg_color(color) +
             "\"");
-    put_attribute(out, "x", x);
-    put_attribute(out, "y", top);
-    put_attribute(out, "width", swatch);
-    put_attribute(out, "height", swatch);
+    put_box(out, x, top, swatch, swatch);
     out.put("/>\n");
     x += swatch * 1.3;
   };

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <system_error>
 
@@ -83,8 +82,10 @@ bool is_temp_name(const std::string& name, const std::string& target_name) {
       name[target_name.size()] != '.' ||
       name.compare(head + kSuffixDigits, 4, ".tmp") != 0)
     return false;
-  for (size_t i = head; i < head + kSuffixDigits; ++i)
-    if (!std::strchr("0123456789abcdef", name[i]) || name[i] == 0) return false;
+  for (size_t i = head; i < head + kSuffixDigits; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
   return true;
 }
 
