@@ -45,14 +45,13 @@ BENCHMARK(BM_ToCharsFixed6);
 
 // Band after band of one segment, as the run writes them.
 void BM_BandRecord(benchmark::State& state) {
-  const Segment segment = parse_line_record(" 1234.567 -89.01 45678.9 12.345");
-  BandTexts texts;
-  start_band_texts(texts, segment);
-  char out[band_record_capacity(kFixed6MaxChars, kFixed6MaxChars)];
+  const Segment segment{1234.567, -89.01, 45678.9, 12.345};
+  const SegmentTexts texts = segment_texts(segment);
+  char out[kBandRecordMaxChars];
   int j = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        write_band(out, texts, segment, (j++ % 20) * 50.0, 50.0));
+    benchmark::DoNotOptimize(write_band(
+        out, texts, band_corners(segment, (j++ % 20) * 50.0, 50.0)));
     benchmark::ClobberMemory();
   }
 }

@@ -8,16 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "band.h"
 #include "band_output.h"
-#include "color_ramp.h"
+#include "command_line.h"
+#include "message.h"
+#include "plan.h"
 #include "records.h"
-#include "settings.h"
 
 namespace {
 
@@ -48,29 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = lf + 1;
   }
 
-  Settings settings;
-  try {
-    apply_command_line(args, settings);
-    check_settings(settings);
-  } catch (const std::invalid_argument&) {
-    return 0;
-  }
-  const ColorRamp ramp = prepare_ramp(settings.start_color, settings.end_color,
-                                      settings.band_count);
+  Plan plan;
   std::vector<Segment> segments;
   try {
+    Settings settings;
+    apply_command_line(args, settings);
+    plan = make_plan(settings);
     segments = parse_line_records(file).segments;
-  } catch (const std::runtime_error&) {
+  } catch (const RunError&) {
     return 0;
   }
-  if (static_cast<int64_t>(segments.size()) * settings.band_count >
+  if (static_cast<int64_t>(segments.size()) * plan.band_count >
       kMaxBandRecords)
     return 0;
 
   std::string out;
-  write_bands(segments, ramp, settings.band_count,
-              settings.total_height / settings.band_count,
-              [&](std::string_view block) { out += block; });
+  write_bands(segments, plan, [&](std::string_view block) { out += block; });
 
   size_t lines = 0, start = 0;
   while (start < out.size()) {
@@ -85,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++lines;
     start = lf + 1;
   }
-  check(lines == 2 * segments.size() * settings.band_count,
+  check(lines == 2 * segments.size() * plan.band_count,
         "not 2 * band_count lines per line record");
   return 0;
 }

@@ -1,18 +1,17 @@
 // The output loop, the program's hot spot. The colour records are the same
 // for every segment, so the first bands' records are made once (beyond that
 // each is formatted as it comes, which keeps memory bounded for any band
-// count), and a segment's x texts are the same for all of its bands; band
-// texts reuse the previous band's where they repeat.
+// count), and a segment's x texts are the same for all of its bands.
 //
-// A large output is cut into chunks of record pairs, about 1 MiB each,
-// formatted on worker threads and written in order. A chunk may start in
-// the middle of a segment: its first band then formats its top texts
-// afresh, which gives the same bytes as reusing them.
+// A large output is cut into chunks of record pairs, about 1 MiB each as
+// judged from the first bands, formatted on worker threads and written in
+// order; a chunk that turns out larger is handed on block by block.
 #include "band_output.h"
 
 #include <algorithm>
 #include <string>
 
+#include "band.h"
 #include "fixed6.h"
 #include "parallel.h"
 
@@ -21,16 +20,13 @@ namespace {
 constexpr int32_t kCachedColors = 4096;
 // Room for one colour record and one band record with their line ends.
 constexpr size_t kRecordPairCapacity =
-    kColorRecordMaxChars + 2 +
-    band_record_capacity(kFixed6MaxChars, kFixed6MaxChars) + 2;
+    kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
 // Below this much output, threads cost more than they save.
 constexpr uint64_t kParallelOutput = 4 << 20;
 
 struct BandJob {
   const std::vector<Segment>& segments;
-  const ColorRamp& ramp;
-  int32_t band_count;
-  double band_height;
+  const Plan& plan;
   // Colour records with their line ends, back to back: band j's runs from
   // color_starts[j] to color_starts[j + 1].
   std::string colors;
@@ -38,25 +34,24 @@ struct BandJob {
 };
 
 void cache_colors(BandJob& job) {
-  const int32_t cached = std::min(job.band_count, kCachedColors);
+  const int32_t cached = std::min(job.plan.band_count, kCachedColors);
   for (int32_t j = 0; j < cached; ++j) {
-    append_color_record(job.colors, job.ramp, j);
+    append_color_record(job.colors, job.plan.ramp, j);
     job.colors += "\r\n";
     job.color_starts.push_back(job.colors.size());
   }
 }
 
 // Writes record pairs first .. last - 1, pair p being band p % band_count
-// of segment p / band_count, through a writer with cursor() and advance().
-template <typename Writer>
+// of segment p / band_count.
 void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
-                 Writer& writer) {
+                 BlockWriter& writer) {
   if (first >= last) return;
+  const Plan& plan = job.plan;
   const int32_t cached = static_cast<int32_t>(job.color_starts.size() - 1);
-  size_t s = static_cast<size_t>(first / job.band_count);
-  int32_t j = static_cast<int32_t>(first % job.band_count);
-  BandTexts texts;
-  start_band_texts(texts, job.segments[s]);
+  size_t s = static_cast<size_t>(first / plan.band_count);
+  int32_t j = static_cast<int32_t>(first % plan.band_count);
+  SegmentTexts texts = segment_texts(job.segments[s]);
   for (uint64_t pair = first;;) {
     char* out = writer.cursor();
     if (j < cached) {
@@ -65,19 +60,20 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
                    .substr(job.color_starts[j],
                            job.color_starts[j + 1] - job.color_starts[j]));
     } else {
-      out = write_color_record(out, job.ramp, j);
+      out = write_color_record(out, plan.ramp, j);
       *out++ = '\r';
       *out++ = '\n';
     }
-    out = write_band(out, texts, job.segments[s],
-                     band_offset(j, job.band_height), job.band_height);
+    out = write_band(out, texts,
+                     band_corners(job.segments[s], band_offset(plan, j),
+                                  plan.band_height));
     *out++ = '\r';
     *out++ = '\n';
     writer.advance(out);
     if (++pair == last) break;
-    if (++j == job.band_count) {
+    if (++j == plan.band_count) {
       j = 0;
-      start_band_texts(texts, job.segments[++s]);
+      texts = segment_texts(job.segments[++s]);
     }
   }
 }
@@ -85,39 +81,38 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
 // Output bytes per record pair, judged from the first segment's first
 // bands.
 double pair_size_estimate(const BandJob& job) {
-  const uint64_t sample = std::min<uint64_t>(job.band_count, 64);
-  OutputBuffer buffer(64 * kRecordPairCapacity);
-  GrowingWriter writer(buffer, kRecordPairCapacity);
+  const uint64_t sample = std::min<uint64_t>(job.plan.band_count, 64);
+  OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
+  BlockWriter writer(buffer, [](std::string_view) {});
   write_pairs(job, 0, sample, writer);
   return static_cast<double>(buffer.size()) / static_cast<double>(sample);
 }
 
 }  // namespace
 
-void write_bands(const std::vector<Segment>& segments, const ColorRamp& ramp,
-                 int32_t band_count, double band_height,
+void write_bands(const std::vector<Segment>& segments, const Plan& plan,
                  const BlockSink& sink) {
   if (segments.empty()) return;
-  BandJob job{segments, ramp, band_count, band_height, {}, {0}};
+  BandJob job{segments, plan, {}, {0}};
   cache_colors(job);
-  const uint64_t pairs = segments.size() * static_cast<uint64_t>(band_count);
+  const uint64_t pairs =
+      segments.size() * static_cast<uint64_t>(plan.band_count);
   const int workers = worker_thread_count();
   const double pair_size = workers < 2 ? 0 : pair_size_estimate(job);
   if (pair_size * static_cast<double>(pairs) <
       static_cast<double>(kParallelOutput)) {
-    BlockWriter writer(sink, kRecordPairCapacity);
+    OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
+    BlockWriter writer(buffer, sink);
     write_pairs(job, 0, pairs, writer);
-    writer.finish();
+    writer.flush();
     return;
   }
   const uint64_t per_chunk = std::max<uint64_t>(
       1, static_cast<uint64_t>(static_cast<double>(kBlockSize) / pair_size));
   const uint64_t chunks = (pairs + per_chunk - 1) / per_chunk;
   write_chunks_in_order(
-      static_cast<size_t>(chunks), workers,
-      kBlockSize + kBlockSize / 8 + kRecordPairCapacity,
-      [&](size_t chunk, OutputBuffer& buffer) {
-        GrowingWriter writer(buffer, kRecordPairCapacity);
+      static_cast<size_t>(chunks), workers, kRecordPairCapacity,
+      [&](size_t chunk, BlockWriter& writer) {
         const uint64_t first = chunk * per_chunk;
         write_pairs(job, first, std::min(pairs, first + per_chunk), writer);
       },

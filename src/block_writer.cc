@@ -21,18 +21,6 @@ void OutputBuffer::Delete::operator()(char* p) const {
 OutputBuffer::OutputBuffer(size_t capacity)
     : data_(allocate(capacity)), capacity_(capacity), end_(data_.get()) {}
 
-void OutputBuffer::grow() {
-  const size_t size = this->size();
-  std::unique_ptr<char[], Delete> bigger(allocate(capacity_ * 2));
-  std::memcpy(bigger.get(), data_.get(), size);
-  data_ = std::move(bigger);
-  capacity_ *= 2;
-  end_ = data_.get() + size;
-}
-
-BlockWriter::BlockWriter(const BlockSink& sink, size_t slack)
-    : sink_(sink), buffer_(kBlockSize + slack) {}
-
 void BlockWriter::put(std::string_view text) {
   while (!text.empty()) {
     const size_t n = std::min(kBlockSize - buffer_.size(), text.size());

@@ -18,8 +18,7 @@ using BlockSink = std::function<void(std::string_view)>;
 // slower on ext4.
 inline constexpr size_t kBlockSize = 1 << 20;
 
-// A page-aligned, uninitialised byte buffer that can grow, keeping its
-// bytes.
+// A page-aligned, uninitialised byte buffer of a fixed capacity.
 class OutputBuffer {
  public:
   explicit OutputBuffer(size_t capacity);
@@ -28,11 +27,9 @@ class OutputBuffer {
   char* end() const { return end_; }
   void set_end(char* end) { end_ = end; }
   size_t size() const { return static_cast<size_t>(end_ - begin()); }
-  size_t room() const { return capacity_ - size(); }
+  size_t capacity() const { return capacity_; }
   std::string_view view() const { return {begin(), size()}; }
   void clear() { end_ = begin(); }
-  // Doubles the capacity.
-  void grow();
 
  private:
   struct Delete {
@@ -43,14 +40,20 @@ class OutputBuffer {
   char* end_;
 };
 
-// A block buffer with room for `slack` bytes past the block size, so that a
-// whole record can be written through cursor() before the fill level is
-// checked.
+// The room a buffer needs for blocks of kBlockSize and records of up to
+// `slack` bytes.
+constexpr size_t block_buffer_size(size_t slack) { return kBlockSize + slack; }
+
+// Fills `buffer` (of block_buffer_size(slack)) and hands it to `sink` each
+// time it holds a block: a whole record of up to `slack` bytes can be
+// written through cursor() before the fill level is checked, so no block
+// is larger than kBlockSize + slack.
 class BlockWriter {
  public:
-  BlockWriter(const BlockSink& sink, size_t slack);
+  BlockWriter(OutputBuffer& buffer, const BlockSink& sink)
+      : buffer_(buffer), sink_(sink) {}
 
-  // Where the next record goes: room for `slack` bytes.
+  // Where the next record goes.
   char* cursor() const { return buffer_.end(); }
   // Takes the bytes up to `end` and hands the block on once it is full.
   void advance(char* end) {
@@ -60,30 +63,9 @@ class BlockWriter {
   // Copies `text` (of any length) in.
   void put(std::string_view text);
   // Hands on what is left.
-  void finish() { flush(); }
-
- private:
   void flush();
-
-  const BlockSink& sink_;
-  OutputBuffer buffer_;
-};
-
-// The same interface over a buffer that grows instead of being handed on:
-// a chunk formatted on a worker thread is kept whole until its turn.
-class GrowingWriter {
- public:
-  GrowingWriter(OutputBuffer& buffer, size_t slack)
-      : buffer_(buffer), slack_(slack) {
-    while (buffer_.room() < slack_) buffer_.grow();
-  }
-  char* cursor() const { return buffer_.end(); }
-  void advance(char* end) {
-    buffer_.set_end(end);
-    while (buffer_.room() < slack_) buffer_.grow();
-  }
 
  private:
   OutputBuffer& buffer_;
-  size_t slack_;
+  const BlockSink& sink_;
 };

@@ -36,9 +36,6 @@ ColorRamp prepare_ramp(int32_t start_color, int32_t end_color,
   ramp.start_high = s.high;
   ramp.start_middle = s.middle;
   ramp.start_low = s.low;
-  ramp.end_high = e.high;
-  ramp.end_middle = e.middle;
-  ramp.end_low = e.low;
   if (band_count > 1) {
     const int32_t intervals = band_count - 1;
     // Whole steps, rounded toward zero.

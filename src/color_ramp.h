@@ -12,7 +12,6 @@
 
 struct ColorRamp {
   int32_t start_high = 0, start_middle = 0, start_low = 0;
-  int32_t end_high = 0, end_middle = 0, end_low = 0;
   // Always whole numbers: the division is done in integers first.
   double step_high = 0, step_middle = 0, step_low = 0;
 };

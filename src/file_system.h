@@ -1,78 +1,108 @@
 // The operating system's file calls the exchange file needs and the standard
 // library lacks (exclusive private creation, locks, raw writes, space
-// reservation, effective-id access checks, one link step), each behind a
-// small function with the same contract on POSIX and on Windows.
+// reservation, effective-id access checks, one link step, removal on a
+// signal), each behind a small function with the same contract on POSIX
+// (file_system-posix.cc) and Windows (file_system-win32.cc); the build picks
+// one.
 //
-// Every call returns false (or -1) on failure and leaves the reason in
-// errno, so that the callers word the messages.
+// Every call returns false (or -1) on failure and sets `error` to the
+// platform's own code: errno values in the generic category, Windows'
+// GetLastError values in the system category. Callers word the messages.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
 // What the run compares to see whether a file changed, and who owns it.
 struct FileStamp {
   bool regular = false;
+  bool directory = false;
   bool link = false;
   uint64_t size = 0;
   int64_t mtime_ns = 0;
   uint64_t device = 0, inode = 0;
-  uint32_t owner = 0;
+  uint32_t owner = 0, group = 0;
   uint32_t mode = 0;  // permission bits
 };
 
 // Status of the file at `path` (the link itself when `follow` is false).
-bool stat_path(const fs::path& path, bool follow, FileStamp& stamp);
-bool stat_descriptor(int fd, FileStamp& stamp);
+bool stat_path(const fs::path& path, bool follow, FileStamp& stamp,
+               std::error_code& error);
+bool stat_descriptor(int fd, FileStamp& stamp, std::error_code& error);
 
-int open_for_reading(const fs::path& path);
+int open_for_reading(const fs::path& path, std::error_code& error);
 // Creates `path` for writing only if it does not exist, readable and
 // writable by the owner alone.
-int create_private(const fs::path& path);
+int create_private(const fs::path& path, std::error_code& error);
 // Opens an existing file for writing, truncated, as a plain writer would.
-int open_truncated(const fs::path& path);
+int open_truncated(const fs::path& path, std::error_code& error);
 
 // Reads up to `size` bytes; 0 at the end. Retries interrupted calls.
-long read_some(int fd, char* data, size_t size);
+long read_some(int fd, char* data, size_t size, std::error_code& error);
 // Writes all of `size` bytes, retrying short and interrupted writes.
-bool write_all(int fd, const char* data, size_t size);
+bool write_all(int fd, const char* data, size_t size, std::error_code& error);
 // Reserves disk space for the bytes about to be written, without changing
 // the size, so that a later rename does not wait for delayed allocation.
 // Fails only when the disk is full; where reservation is not supported it
 // does nothing.
-bool reserve_space(int fd, uint64_t offset, uint64_t length);
-bool close_file(int fd);
+bool reserve_space(int fd, uint64_t offset, uint64_t length,
+                   std::error_code& error);
+bool close_file(int fd, std::error_code& error);
 
 // An exclusive lock held while the descriptor is open; `wait` false gives
 // up at once when another process holds it. Windows: open handles without
 // delete sharing already keep others off, so this always succeeds.
-bool lock_exclusive(int fd, bool wait);
+bool lock_exclusive(int fd, bool wait, std::error_code& error);
 
 // Gives the file the permission bits `mode`.
-bool set_mode(int fd, uint32_t mode);
+bool set_mode(int fd, uint32_t mode, std::error_code& error);
 // The mode a newly created file would get: 0666 less the umask.
 uint32_t default_mode();
 
 // True when this process, by its effective ids, may write `path`.
-bool may_write(const fs::path& path);
+bool may_write(const fs::path& path, std::error_code& error);
 // The owner the process creates files as.
 uint32_t effective_user();
 
 // The text of the link at `path`.
-bool read_link(const fs::path& path, std::string& target);
+bool read_link(const fs::path& path, std::string& target,
+               std::error_code& error);
 
-bool remove_file(const fs::path& path);
+bool remove_file(const fs::path& path, std::error_code& error);
 
 // Renames `from` over `to` in one step. `held_open` is Windows' answer when
 // another program has `to` open (a sharing violation, or access denied on
 // a file that is not read-only); POSIX never refuses for that.
 enum class RenameResult { done, held_open, failed };
-RenameResult rename_over(const fs::path& from, const fs::path& to);
+RenameResult rename_over(const fs::path& from, const fs::path& to,
+                         std::error_code& error);
+// Renames `from` to `to`, failing when `to` exists.
+bool rename_no_replace(const fs::path& from, const fs::path& to,
+                       std::error_code& error);
 
-// The message of errno value `error`, or of the last Windows error when
-// `error` is 0 on Windows.
-std::string error_text(int error);
+// Windows renames no open file: the temporary file is closed first.
+bool rename_needs_closed_file();
+
+// Removes the file at `path` when it is not locked by a living process and
+// is still the file that was opened; false when it was kept.
+bool remove_if_unlocked(const fs::path& path);
+
+// True for the error of a used-up disk quota.
+bool is_quota_exceeded(const std::error_code& error);
+
+// The message for `error`, in words.
+std::string error_text(const std::error_code& error);
+
+// Removal of a temporary file when the process is stopped: SIGINT, SIGTERM
+// and SIGHUP on POSIX (which also ignores SIGPIPE and SIGXFSZ, so that a
+// closed error pipe or a file-size limit becomes a checked write error),
+// Ctrl+C and closing the console on Windows. Only one file is armed at a
+// time; `fd` is its open descriptor, or -1 once it is closed.
+void install_cleanup_handlers();
+void arm_cleanup(const fs::path& path, int fd);
+void disarm_cleanup();

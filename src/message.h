@@ -1,6 +1,7 @@
 // The run's messages: texts from outside the program (arguments, file
 // names, record lines) quoted with control bytes escaped so that every
-// message stays one line, and the error that carries a message to main.
+// message stays one line, and the error that carries a message, and the
+// kind of failure that decides the exit status, to main.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,24 @@
 // are: they are Windows' path separator.
 std::string quoted_text(std::string_view text, size_t max_bytes = 200);
 
+// What went wrong, as the exit status tells it.
+enum class Failure {
+  file = 1,   // the exchange file or the preview: missing, bad, not writable
+  usage = 2,  // the command line
+};
+
 // A failure worded for the user. `file_unchanged` is false when the
 // exchange file may not have kept its bytes or was never there, so the
 // message must not claim it was left unchanged.
 struct RunError : std::runtime_error {
-  explicit RunError(const std::string& what, bool file_unchanged = true)
-      : std::runtime_error(what), file_unchanged(file_unchanged) {}
+  explicit RunError(const std::string& what, bool file_unchanged = true,
+                    Failure kind = Failure::file)
+      : std::runtime_error(what), file_unchanged(file_unchanged), kind(kind) {}
   bool file_unchanged;
+  Failure kind;
 };
+
+// A command-line mistake: nothing has been touched yet.
+inline RunError UsageError(const std::string& what) {
+  return RunError(what, true, Failure::usage);
+}

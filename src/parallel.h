@@ -17,13 +17,15 @@ int worker_thread_count();
 // of the lowest i that threw.
 void run_on_threads(int count, const std::function<void(int)>& work);
 
-// Formats chunks 0 .. chunk_count - 1 with `format(chunk, buffer)` on
-// `workers` threads (worker w takes chunks w, w + workers, ...), each into
-// its own buffer of `buffer_size` bytes at first, and hands them to `sink`
-// in chunk order on the calling thread, in pieces of at most kBlockSize.
-// When `format` or `sink` throws, the others stop at their next chunk, all
-// threads are joined, and the first exception is rethrown.
+// Formats chunks 0 .. chunk_count - 1 with `format(chunk, writer)` on
+// `workers` threads (worker w takes chunks w, w + workers, ...), each
+// writer filling a buffer of block_buffer_size(slack) bytes, and hands the
+// blocks to `sink` in chunk order on the calling thread. A chunk larger
+// than a block is handed on block by block, its worker waiting for each to
+// be written, so memory stays at two buffers per worker whatever the chunk
+// sizes. When `format` or `sink` throws, the others stop at their next
+// block, all threads are joined, and the first exception is rethrown.
 void write_chunks_in_order(
-    size_t chunk_count, int workers, size_t buffer_size,
-    const std::function<void(size_t, OutputBuffer&)>& format,
+    size_t chunk_count, int workers, size_t slack,
+    const std::function<void(size_t, BlockWriter&)>& format,
     const BlockSink& sink);

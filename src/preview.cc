@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include "band.h"
+#include "exchange_file.h"
 #include "fixed6.h"
 
 namespace {
@@ -49,8 +51,7 @@ struct View {
   double stroke = 0;  // of the segments: never wide enough to hide a band
 };
 
-View measure(const std::vector<Segment>& segments, int32_t band_count,
-             double band_height) {
+View measure(const std::vector<Segment>& segments, const Plan& plan) {
   View view;
   Bounds bounds;
   for (const Segment& segment : segments) {
@@ -58,8 +59,9 @@ View measure(const std::vector<Segment>& segments, int32_t band_count,
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
     }
-    for (int32_t j = 0; j < band_count; ++j) {
-      const BandCorners c = band_of_segment(segment, j, band_height);
+    for (int32_t j = 0; j < plan.band_count; ++j) {
+      const BandCorners c =
+          band_corners(segment, band_offset(plan, j), plan.band_height);
       if (!finite(c)) {
         ++view.left_out;
         continue;
@@ -83,7 +85,7 @@ View measure(const std::vector<Segment>& segments, int32_t band_count,
   view.width = bounds.max_x - bounds.min_x + 2 * view.margin;
   view.height = bounds.max_y - bounds.min_y + 2 * view.margin + view.legend;
   view.stroke = size / 400;
-  const double band = std::fabs(band_height);
+  const double band = std::fabs(plan.band_height);
   if (band > 0 && std::isfinite(band))
     view.stroke = std::min(view.stroke, band / 4);
   return view;
@@ -167,8 +169,7 @@ void write_segment_line(BlockWriter& out, const Segment& segment) {
 // a narrow drawing: the band count, the first band's colour, the colour the
 // last band really gets, and the end colour asked for, which the ramp
 // steps toward but does not reach.
-void write_legend(BlockWriter& out, const View& view, const Settings& settings,
-                  const ColorRamp& ramp) {
+void write_legend(BlockWriter& out, const View& view, const Plan& plan) {
   // Narrow enough for the whole legend to fit a narrow drawing.
   const double swatch = std::min(view.legend * 0.6, view.width / 32);
   const double top = view.y + view.legend * 0.2;
@@ -191,13 +192,13 @@ void write_legend(BlockWriter& out, const View& view, const Settings& settings,
     out.put("/>\n");
     x += swatch * 1.3;
   };
-  const int32_t band_count = settings.band_count;
+  const int32_t band_count = plan.band_count;
   text(std::to_string(band_count) + (band_count == 1 ? " band:" : " bands:"));
-  box(band_color(ramp, 0), "start-swatch");
+  box(band_color(plan.ramp, 0), "start-swatch");
   text("first");
-  box(band_color(ramp, band_count - 1), "last-swatch");
+  box(band_color(plan.ramp, band_count - 1), "last-swatch");
   text("last");
-  box(settings.end_color, "end-swatch");
+  box(plan.end_color, "end-swatch");
   text("end asked for");
   out.put("</g>\n");
 }
@@ -230,18 +231,18 @@ std::string svg_color(int32_t packed) {
   return text;
 }
 
-uint64_t write_preview(const std::vector<Segment>& segments,
-                       const Settings& settings, const ColorRamp& ramp,
-                       double band_height, const BlockSink& sink) {
-  const int32_t band_count = settings.band_count;
-  const View view = measure(segments, band_count, band_height);
-  BlockWriter out(sink, kFixed6MaxChars);
-  start_svg(out, view, band_count);
+uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
+                       const BlockSink& sink) {
+  const View view = measure(segments, plan);
+  OutputBuffer buffer(block_buffer_size(kFixed6MaxChars));
+  BlockWriter out(buffer, sink);
+  start_svg(out, view, plan.band_count);
   out.put("<g id=\"bands\" stroke=\"none\">\n");
   for (const Segment& segment : segments)
-    for (int32_t j = 0; j < band_count; ++j) {
-      const BandCorners c = band_of_segment(segment, j, band_height);
-      if (finite(c)) write_band_polygon(out, c, band_color(ramp, j));
+    for (int32_t j = 0; j < plan.band_count; ++j) {
+      const BandCorners c =
+          band_corners(segment, band_offset(plan, j), plan.band_height);
+      if (finite(c)) write_band_polygon(out, c, band_color(plan.ramp, j));
     }
   out.put(
       "</g>\n<g id=\"segments\" stroke=\"#202020\" "
@@ -251,23 +252,22 @@ uint64_t write_preview(const std::vector<Segment>& segments,
   for (const Segment& segment : segments)
     if (finite(segment)) write_segment_line(out, segment);
   out.put("</g>\n</g>\n");
-  write_legend(out, view, settings, ramp);
+  write_legend(out, view, plan);
   out.put("</svg>\n");
-  out.finish();
+  out.flush();
   return view.left_out;
 }
 
-std::string preview_summary(const Records& records, const Settings& settings,
-                            const ColorRamp& ramp, double band_height) {
+std::string preview_summary(const Records& records, const Plan& plan) {
   const std::string dropped =
       plural(records.other_lines, "other line", "other lines") + " dropped";
   if (records.segments.empty())
-    return "no line records: the run would leave jwc_temp.txt empty; " +
-           dropped;
-  const int32_t band_count = settings.band_count;
+    return std::string("no line records: the run would leave ") +
+           kExchangeFileName + " empty; " + dropped;
+  const int32_t band_count = plan.band_count;
   return plural(records.segments.size(), "line record", "line records") +
          " -> " + plural(band_count, "band", "bands") + " each, " +
-         shortest(band_height) + " units high, colours " +
-         color_words(band_color(ramp, 0)) + " to " +
-         color_words(band_color(ramp, band_count - 1)) + "; " + dropped;
+         shortest(plan.band_height) + " units high, colours " +
+         color_words(band_color(plan.ramp, 0)) + " to " +
+         color_words(band_color(plan.ramp, band_count - 1)) + "; " + dropped;
 }

@@ -12,23 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "band.h"
 #include "block_writer.h"
-#include "color_ramp.h"
+#include "plan.h"
 #include "records.h"
-#include "settings.h"
 
 // "#rrggbb" of a packed colour; bytes above the third are ignored.
 std::string svg_color(int32_t packed);
 
 // Streams the SVG to `sink`. Returns the number of bands left out because a
 // corner is not finite.
-uint64_t write_preview(const std::vector<Segment>& segments,
-                       const Settings& settings, const ColorRamp& ramp,
-                       double band_height, const BlockSink& sink);
+uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
+                       const BlockSink& sink);
 
 // What the run would do, in one line without line end, e.g. "3 line
 // records -> 8 bands each, 15 units high, colours 255 (#ff0000) to
 // 16515075 (#0300fc); 2 other lines dropped".
-std::string preview_summary(const Records& records, const Settings& settings,
-                            const ColorRamp& ramp, double band_height);
+std::string preview_summary(const Records& records, const Plan& plan);

@@ -1,13 +1,15 @@
 #include "records.h"
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "message.h"
+#include "number_reader.h"
 #include "parallel.h"
 
 namespace {
+
+std::string shown(std::string_view text) { return quoted_text(text, 80); }
 
 // Below this, threads cost more than they save.
 constexpr size_t kParallelInput = 1 << 20;
@@ -51,11 +53,8 @@ void parse_slice(Slice& slice, Segment* out) {
   for (uint64_t number = 1; !rest.empty(); ++number) {
     const std::string_view one_line = next_line(rest);
     if (!is_line_record(one_line)) continue;
-    try {
-      *out++ = parse_line_record(one_line);
-    } catch (const std::invalid_argument& e) {
+    if (!parse_line_record(one_line, *out++, slice.bad_reason)) {
       slice.bad_line = number;
-      slice.bad_reason = e.what();
       slice.bad_text = one_line;
       return;
     }
@@ -77,6 +76,33 @@ std::string_view next_line(std::string_view& rest) {
 
 bool is_line_record(std::string_view line) {
   return !line.empty() && line[0] == ' ';
+}
+
+bool parse_line_record(std::string_view line, Segment& segment,
+                       std::string& why) {
+  const char* p = line.data() + (line.empty() ? 0 : 1);
+  const char* end = line.data() + line.size();
+  double values[4];
+  for (int field = 1; field <= 4; ++field) {
+    // A space at the very end starts no field, so p == end means missing.
+    if (p >= end) {
+      why = "it has " + std::to_string(field - 1) + " of the 4 coordinates";
+      return false;
+    }
+    const char* space = static_cast<const char*>(std::memchr(p, ' ', end - p));
+    const char* field_end = space ? space : end;
+    const std::string_view text(p, field_end - p);
+    const std::errc ec = read_double(text, values[field - 1]).ec;
+    if (ec != std::errc()) {
+      why = "field " + std::to_string(field) + " " + shown(text) +
+            (ec == std::errc::result_out_of_range ? " is out of range"
+                                                  : " is not a number");
+      return false;
+    }
+    p = space ? space + 1 : end;
+  }
+  segment = {values[0], values[1], values[2], values[3]};
+  return true;
 }
 
 Records parse_line_records(std::string_view jwg_dat) {
@@ -106,7 +132,7 @@ Records parse_line_records(std::string_view jwg_dat) {
   uint64_t lines_before = 0;
   for (const Slice& slice : slices) {
     if (slice.bad_line)
-      throw std::runtime_error(
+      throw RunError(
           "line " + std::to_string(lines_before + slice.bad_line) +
           " is not a valid line record (" + slice.bad_reason +
           "): " + quoted_text(slice.bad_text, 80));

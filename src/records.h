@@ -5,10 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "band.h"
+// The end points of one line record: A = (ax, ay), B = (bx, by).
+struct Segment {
+  double ax = 0, ay = 0, bx = 0, by = 0;
+};
+
+inline bool operator==(const Segment& a, const Segment& b) {
+  return a.ax == b.ax && a.ay == b.ay && a.bx == b.bx && a.by == b.by;
+}
 
 // Takes the next line off the front of `rest` and returns it. A line ends
 // at LF; a CR directly before the LF is dropped, any other byte kept. A last
@@ -19,13 +27,19 @@ std::string_view next_line(std::string_view& rest);
 // True for the lines the run expands: those starting with a space.
 bool is_line_record(std::string_view line);
 
+// Reads fields 1 to 4 of a line record (fields are separated by single
+// spaces, field 0 being the empty one before the leading space) into
+// `segment`. On failure returns false and says why in `why`.
+bool parse_line_record(std::string_view line, Segment& segment,
+                       std::string& why);
+
 struct Records {
   std::vector<Segment> segments;  // one per line record, in order
   uint64_t other_lines = 0;       // the lines the run drops
 };
 
-// Parses every line record of the exchange file's bytes. Throws
-// std::runtime_error naming the first bad record's line number (1-based)
-// and showing its text. The lines are walked in place rather than listed:
-// on large files the list alone would cost more memory than the segments.
+// Parses every line record of the exchange file's bytes. Throws RunError
+// naming the first bad record's line number (1-based) and showing its text.
+// The lines are walked in place rather than listed: on large files the
+// list alone would cost more memory than the segments.
 Records parse_line_records(std::string_view jwg_dat);

@@ -9,7 +9,7 @@
 //  - write: every byte or an exception, disk space reserved block by block;
 //  - commit: gives it `mode`, closes it (checked), renames it over the
 //    target; on Windows, when another program holds the target open, copies
-//    it into the target instead (see commit);
+//    it into the target instead (see copy_into_target);
 //  - roll_back, or the destructor of an uncommitted file: closes and
 //    removes it; the target keeps its bytes.
 // A SIGINT, SIGTERM or SIGHUP (on Windows Ctrl+C or closing the console)
@@ -34,11 +34,10 @@ class TempFile {
   void commit(uint32_t mode);
   void roll_back();
 
-  const std::filesystem::path& path() const { return path_; }
-
  private:
   void close_descriptor();
   void copy_into_target();
+  [[noreturn]] void keep_rescued_copy(const std::string& why);
 
   std::filesystem::path target_;
   std::string shown_;
@@ -47,11 +46,6 @@ class TempFile {
   uint64_t size_ = 0;
   bool done_ = false;
 };
-
-// Installs the signal handlers that remove a living temporary file, and
-// ignores SIGPIPE and SIGXFSZ so that a closed error pipe or a file-size
-// limit becomes a checked write error instead of a death by signal.
-void install_cleanup_handlers();
 
 // Removes the temporary files a killed run left beside `target`: names of
 // exactly the temporary pattern, regular files of this user, not locked by

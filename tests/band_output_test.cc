@@ -6,22 +6,40 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "band.h"
+
 namespace {
 
+Plan plan_of(int32_t start, int32_t end, int32_t band_count,
+             double total_height) {
+  Settings settings;
+  settings.start_color = start;
+  settings.end_color = end;
+  settings.band_count = band_count;
+  settings.total_height = total_height;
+  return make_plan(settings);
+}
+
+struct Blocks {
+  size_t count = 0, largest = 0;
+};
+
 std::string written(const std::vector<Segment>& segments, int32_t start,
-                    int32_t end, int32_t band_count, double band_height,
-                    size_t* blocks = nullptr) {
+                    int32_t end, int32_t band_count, double total_height,
+                    Blocks* blocks = nullptr) {
   std::string out;
-  write_bands(segments, prepare_ramp(start, end, band_count), band_count,
-              band_height, [&](std::string_view block) {
+  write_bands(segments, plan_of(start, end, band_count, total_height),
+              [&](std::string_view block) {
                 out += block;
-                if (blocks) ++*blocks;
+                if (!blocks) return;
+                ++blocks->count;
+                blocks->largest = std::max(blocks->largest, block.size());
               });
   return out;
 }
 
 TEST(WriteBands, ColourAndBandRecordsAlternate) {
-  EXPECT_EQ(written({{0, 0, 100, 0}}, 5658198, 16777215, 3, 10),
+  EXPECT_EQ(written({{0, 0, 100, 0}}, 5658198, 16777215, 3, 30),
             "lc10 5658198\r\n"
             "sl 0.000000 0.000000 100.000000 0.000000 100.000000 -10.000000 "
             "0.000000 -10.000000\r\n"
@@ -36,7 +54,7 @@ TEST(WriteBands, ColourAndBandRecordsAlternate) {
 
 TEST(WriteBands, OffsetIsAProductNotARunningSum) {
   // With 0.1-high bands a running sum drifts from j * 0.1 by band 30.
-  const std::string out = written({{0, 0, 1, 0}}, 0, 0, 100, 0.1);
+  const std::string out = written({{0, 0, 1, 0}}, 0, 0, 100, 10);
   std::string expected;
   for (int j = 0; j < 100; ++j) {
     expected += "lc10 0\r\n";
@@ -48,11 +66,11 @@ TEST(WriteBands, OffsetIsAProductNotARunningSum) {
 TEST(WriteBands, LargeOutputComesInBoundedBlocks) {
   // Two segments across more bands than the colour records cached.
   const int32_t bands = 20000;
-  size_t blocks = 0;
+  Blocks blocks;
   const std::string out =
-      written({{1, 2, 3, 4}, {5, 6, 7, 8}}, 0, 0xFFFFFF, bands, 1, &blocks);
-  EXPECT_GE(blocks, 3u);
-  EXPECT_LT(out.size() / blocks, 1100000u);
+      written({{1, 2, 3, 4}, {5, 6, 7, 8}}, 0, 0xFFFFFF, bands, bands, &blocks);
+  EXPECT_GE(blocks.count, 3u);
+  EXPECT_LE(blocks.largest, kBlockSize * 11 / 10);
   const ColorRamp ramp = prepare_ramp(0, 0xFFFFFF, bands);
   // The last band of the second segment, past the cache.
   std::string tail;
@@ -71,11 +89,11 @@ TEST(WriteBands, ThreadedOutputIsTheSameBytes) {
   for (int i = 0; i < 2500; ++i)
     segments.push_back({i * 0.37, -i * 1.1, 1e5 - i, i * 0.01 + 0.5});
   const int32_t bands = 57;
-  const double height = 1000.0 / 3 / bands;
+  const double total = 1000.0 / 3;
+  const double height = total / bands;
   const ColorRamp ramp = prepare_ramp(255, 16711680, bands);
-  size_t blocks = 0;
-  const std::string out =
-      written(segments, 255, 16711680, bands, height, &blocks);
+  Blocks blocks;
+  const std::string out = written(segments, 255, 16711680, bands, total, &blocks);
   std::string expected;
   for (const Segment& s : segments) {
     char line[400];
@@ -92,13 +110,31 @@ TEST(WriteBands, ThreadedOutputIsTheSameBytes) {
       << std::mismatch(out.begin(), out.end(), expected.begin(), expected.end())
                  .first -
              out.begin();
-  EXPECT_LE(out.size() / blocks, size_t{1} << 20);
+  EXPECT_LE(blocks.largest, kBlockSize * 11 / 10);
+}
+
+// Chunks are sized from the first segment's bands; a drawing whose later
+// records are far longer must still reach the sink in blocks of about
+// 1 MiB.
+TEST(WriteBands, BlocksStayBoundedWhenRecordSizesVary) {
+  std::vector<Segment> segments = {{0, 0, 0, 0}};
+  segments.resize(1 + 600, Segment{-1.7e308, -1.7e308, -1.7e308, -1.7e308});
+  Blocks blocks;
+  size_t size = 0;
+  write_bands(segments, plan_of(5658198, 16777215, 20, 1000),
+              [&](std::string_view block) {
+                size += block.size();
+                ++blocks.count;
+                blocks.largest = std::max(blocks.largest, block.size());
+              });
+  ASSERT_GT(size, 20u << 20);
+  EXPECT_LE(blocks.largest, kBlockSize * 11 / 10);
 }
 
 TEST(WriteBands, AFailingSinkStopsTheRun) {
   const std::vector<Segment> segments(20000, Segment{1, 2, 3, 4});
   size_t blocks = 0;
-  EXPECT_THROW(write_bands(segments, prepare_ramp(0, 0, 20), 20, 5,
+  EXPECT_THROW(write_bands(segments, plan_of(0, 0, 20, 100),
                            [&](std::string_view) {
                              if (++blocks == 3)
                                throw std::runtime_error("full");

@@ -43,27 +43,4 @@ TEST_F(ExchangeFileTest, MissingOrNotAFileIsAnError) {
   EXPECT_THROW(read_exchange_file(path_), std::runtime_error);
 }
 
-TEST_F(ExchangeFileTest, ReplacesInBlocks) {
-  write("old");
-  replace_file(path_, "\"jwc_temp.txt\"", [](const BlockSink& sink) {
-    sink("new ");
-    sink("");
-    sink("bytes");
-  });
-  EXPECT_EQ(contents(), "new bytes");
-  EXPECT_EQ(entries(), 1u);
-}
-
-TEST_F(ExchangeFileTest, FailureKeepsOldBytesAndRemovesTemporary) {
-  write("old");
-  EXPECT_THROW(replace_file(path_, "\"jwc_temp.txt\"",
-                            [](const BlockSink& sink) {
-                              sink("half");
-                              throw std::runtime_error("producer failed");
-                            }),
-               std::runtime_error);
-  EXPECT_EQ(contents(), "old");
-  EXPECT_EQ(entries(), 1u);
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -18,23 +19,18 @@ int thread_count() {
   return -1;
 }
 
-void put(OutputBuffer& buffer, const std::string& text) {
-  while (buffer.room() < text.size()) buffer.grow();
-  std::copy(text.begin(), text.end(), buffer.end());
-  buffer.set_end(buffer.end() + text.size());
-}
 
 TEST(WriteChunksInOrder, SinkSeesChunksInOrderWhateverTheirSpeed) {
   for (int workers : {1, 2, 4}) {
     std::string out;
     write_chunks_in_order(
         37, workers, 16,
-        [](size_t chunk, OutputBuffer& buffer) {
+        [](size_t chunk, BlockWriter& writer) {
           // Uneven work: later chunks of a worker often finish first.
           std::this_thread::sleep_for(
               std::chrono::microseconds(chunk % 3 * 300));
-          put(buffer,
-              "<" + std::to_string(chunk) + std::string(chunk * 7, '.') + ">");
+          writer.put("<" + std::to_string(chunk) + std::string(chunk * 7, '.') +
+                     ">");
         },
         [&](std::string_view block) { out += block; });
     std::string expected;
@@ -52,10 +48,10 @@ TEST(WriteChunksInOrder, AFailureAnywhereStopsAllAndLeavesNoThread) {
     size_t written = 0;
     EXPECT_THROW(write_chunks_in_order(
                      1000, 4, 16,
-                     [&](size_t chunk, OutputBuffer& buffer) {
+                     [&](size_t chunk, BlockWriter& writer) {
                        if (failing == std::string("format") && chunk == 9)
                          throw std::runtime_error("cannot format");
-                       put(buffer, "x");
+                       writer.put("x");
                      },
                      [&](std::string_view) {
                        if (failing == std::string("sink") && written == 5)
@@ -66,6 +62,28 @@ TEST(WriteChunksInOrder, AFailureAnywhereStopsAllAndLeavesNoThread) {
     EXPECT_LE(written, 9u);
     EXPECT_EQ(thread_count(), before);
   }
+}
+
+// A chunk far larger than a block reaches the sink block by block, in
+// order, without its buffer growing.
+TEST(WriteChunksInOrder, LargeChunksComeInBoundedBlocks) {
+  std::string out;
+  size_t largest = 0;
+  write_chunks_in_order(
+      6, 3, 16,
+      [](size_t chunk, BlockWriter& writer) {
+        const std::string text(chunk % 2 ? 5 * kBlockSize + 7 : 3, 'a' + chunk);
+        writer.put(text);
+      },
+      [&](std::string_view block) {
+        largest = std::max(largest, block.size());
+        out += block;
+      });
+  std::string expected;
+  for (size_t chunk = 0; chunk < 6; ++chunk)
+    expected += std::string(chunk % 2 ? 5 * kBlockSize + 7 : 3, 'a' + chunk);
+  EXPECT_TRUE(out == expected);
+  EXPECT_LE(largest, kBlockSize + 16);
 }
 
 }  // namespace

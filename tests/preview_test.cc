@@ -31,12 +31,10 @@ struct Picture {
 
 Picture preview_of(const std::vector<Segment>& segments,
                    const Settings& settings) {
-  const ColorRamp ramp = prepare_ramp(settings.start_color, settings.end_color,
-                                      settings.band_count);
   std::string svg;
-  const uint64_t left_out = write_preview(
-      segments, settings, ramp, settings.total_height / settings.band_count,
-      [&](std::string_view block) { svg += block; });
+  const uint64_t left_out =
+      write_preview(segments, make_plan(settings),
+                    [&](std::string_view block) { svg += block; });
   std::string error;
   auto elements = read_xml(svg, &error);
   EXPECT_TRUE(elements) << error;
@@ -62,10 +60,7 @@ TEST(Preview, PolygonsMatchTheRecordsARunWrites) {
   settings.end_color = 0x00FF00;
 
   std::string run;
-  write_bands(segments,
-              prepare_ramp(settings.start_color, settings.end_color,
-                           settings.band_count),
-              settings.band_count, settings.total_height / settings.band_count,
+  write_bands(segments, make_plan(settings),
               [&](std::string_view block) { run += block; });
   std::vector<std::string> colors, points;
   std::istringstream lines(run);

@@ -1,44 +1,11 @@
-#include "settings.h"
+#include "command_line.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include "message.h"
 
 namespace {
-
-TEST(ParseDecimalInt32, ReadsLeadingNumber) {
-  const struct {
-    const char* text;
-    int32_t value;
-  } cases[] = {
-      {"0", 0},
-      {"12abc", 12},
-      {"12.5", 12},
-      {"+7", 7},
-      {"-7", -7},
-      {"-0", 0},
-      {" \t\n\v\f\r42", 42},
-      {"0x565656", 0},
-      {"007", 7},
-      {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},
-      {"00000000000000000000001", 1},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(parse_decimal_int32(c.text), c.value) << c.text;
-}
-
-TEST(ParseDecimalInt32, Rejects) {
-  for (const char* text : {"", " ", "x5", "+", "-", "+-5", "-+5", "--5", ".5",
-                           "\x01"
-                           "5",
-                           "e5"})
-    EXPECT_THROW(parse_decimal_int32(text), std::invalid_argument) << text;
-  for (const char* text :
-       {"2147483648", "-2147483649", "99999999999999999999999"})
-    EXPECT_THROW(parse_decimal_int32(text), std::out_of_range) << text;
-}
 
 Settings applied(const std::vector<std::string>& args) {
   Settings settings;
@@ -80,7 +47,8 @@ TEST(ApplyCommandLine, BadValueNamesTheArgument) {
     try {
       applied({"n3", arg});
       ADD_FAILURE() << arg << " was accepted";
-    } catch (const std::invalid_argument& e) {
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind, Failure::usage);
       EXPECT_THAT(e.what(), testing::HasSubstr(std::string("\"") + arg + "\""));
     }
   }
@@ -93,20 +61,8 @@ TEST(ApplyCommandLine, MegabyteArguments) {
   try {
     applied({"n" + digits});
     ADD_FAILURE() << "accepted";
-  } catch (const std::invalid_argument& e) {
+  } catch (const RunError& e) {
     EXPECT_LT(std::string(e.what()).size(), 200u) << "cut short";
-  }
-}
-
-TEST(CheckSettings, NeedsAtLeastOneBand) {
-  Settings settings;
-  for (int32_t n : {1, 20, INT32_MAX}) {
-    settings.band_count = n;
-    EXPECT_NO_THROW(check_settings(settings)) << n;
-  }
-  for (int32_t n : {0, -1, INT32_MIN}) {
-    settings.band_count = n;
-    EXPECT_THROW(check_settings(settings), std::invalid_argument) << n;
   }
 }
 

@@ -1,0 +1,151 @@
+// The command-line reader: lowercases each argument, picks the field by its
+// first letter and converts the rest as a base-10 32-bit integer.
+#include "command_line.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+#include "exchange_file.h"
+#include "message.h"
+#include "number_reader.h"
+
+namespace {
+
+std::string lowercase_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Long arguments are cut so that one line of message stays readable.
+std::string shown_arg(std::string_view text) { return quoted_text(text, 60); }
+
+constexpr char kPreviewNeedsName[] = "--preview needs the name of an SVG file";
+
+// "5658198 (0x565656)": the decimal a user types and the hex it packs.
+std::string color_words(int32_t packed) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%06X", static_cast<unsigned>(packed));
+  return std::to_string(packed) + " (" + hex + ")";
+}
+
+}  // namespace
+
+void apply_command_line(const std::vector<std::string>& args,
+                        Settings& settings) {
+  for (const std::string& original : args) {
+    const std::string arg = lowercase_ascii(original);
+    if (arg.empty()) continue;
+    const char a1 = arg[0];
+    if (a1 != 's' && a1 != 'e' && a1 != 'n' && a1 != 'h') continue;
+    int32_t value = 0;
+    const std::errc ec = read_int32(std::string_view(arg).substr(1), value).ec;
+    if (ec == std::errc::result_out_of_range)
+      throw UsageError("the value of " + shown_arg(original) +
+                       " is out of range (-2147483648 to 2147483647)");
+    if (ec != std::errc())
+      throw UsageError("the argument " + shown_arg(original) +
+                       " has no whole number after its letter");
+    switch (a1) {
+      case 's':
+        settings.start_color = value;
+        break;
+      case 'e':
+        settings.end_color = value;
+        break;
+      case 'n':
+        settings.band_count = value;
+        break;
+      case 'h':
+        settings.total_height = value;
+        break;
+    }
+  }
+}
+
+Options read_options(const std::vector<std::string>& args) {
+  Options options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool is_option = arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
+                           std::isalpha(static_cast<unsigned char>(arg[2]));
+    if (arg == "--help" || arg == "/?" || arg == "-?" || arg == "-h" ||
+        arg == "-help") {  // the last four: the ways Windows users ask
+      options.help = true;
+    } else if (!is_option) {
+      options.setting_args.push_back(arg);
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if ((arg == "--preview" || arg.rfind("--preview=", 0) == 0) &&
+               options.preview) {
+      throw UsageError("--preview is given twice");
+    } else if (arg == "--preview") {
+      if (i + 1 == args.size() || args[i + 1].empty())
+        throw UsageError(kPreviewNeedsName);
+      options.preview = args[++i];
+    } else if (arg.rfind("--preview=", 0) == 0) {
+      if (arg.size() == 10) throw UsageError(kPreviewNeedsName);
+      options.preview = arg.substr(10);
+    } else {
+      throw UsageError("unknown option " + shown_arg(arg) + " (try --help)");
+    }
+  }
+  return options;
+}
+
+std::string usage_text() {
+  const std::string file = kExchangeFileName;
+  return "usage: gradbands [sN] [eN] [nN] [hN]\n"
+         "       gradbands --preview FILE.svg [sN] [eN] [nN] [hN]\n"
+         "\n"
+         "Rewrites " +
+         file +
+         " in the current directory: every line record\n"
+         "(a line starting with a space: \" ax ay bx by\") becomes a stack of\n"
+         "bands below the segment, coloured from the start toward the end "
+         "colour.\n"
+         "Every other line is dropped.\n"
+         "\n"
+         "Settings (a letter, either case, followed directly by a whole "
+         "number):\n"
+         "  sN  start colour, default " +
+         color_words(kDefaultStartColor) +
+         "\n"
+         "  eN  end colour, default " +
+         color_words(kDefaultEndColor) +
+         "\n"
+         "  nN  number of bands, at least 1, default " +
+         std::to_string(kDefaultBandCount) +
+         "\n"
+         "  hN  total height of the bands, default " +
+         std::to_string(kDefaultTotalHeight) +
+         " (negative: upward)\n"
+         "Colours are decimal, packed as blue * 65536 + green * 256 + red: the "
+         "low\n"
+         "byte is red, the middle byte green, the high byte blue.\n"
+         "\n"
+         "Examples:\n"
+         "  gradbands n5 h100             5 bands of 20 units\n"
+         "  gradbands s255 e16711680 n10  red to blue in 10 bands\n"
+         "  gradbands --preview p.svg n8  write p.svg, leave " +
+         file +
+         " alone\n"
+         "\n"
+         "Options:\n"
+         "  --preview FILE  check " +
+         file +
+         ", draw the result as an SVG picture\n"
+         "                  in FILE and print what a run would do, instead of\n"
+         "                  rewriting " +
+         file +
+         ": try new settings this way\n"
+         "  --help          show this text (also /?, -?, -h, -help)\n"
+         "  --version       show the version\n"
+         "\n"
+         "Exit status: 0 done (also for --help, --version and a preview);\n"
+         "1 " +
+         file +
+         " missing, malformed or not replaceable (it is left\n"
+         "unchanged); 2 bad command line.\n";
+}

@@ -1,0 +1,37 @@
+// The command line: the options ("--preview FILE", "--help", ...) and the
+// settings, each a letter (s, e, n or h, either case) followed directly by
+// a decimal integer; any other argument is ignored. A value that cannot be
+// read is a usage error before any file is touched, so a typo never costs
+// the user a drawing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+
+// Overwrites the fields of `settings` named by `args` (the arguments after
+// the program name), later arguments winning. Throws a usage RunError
+// naming the argument when a value cannot be read.
+void apply_command_line(const std::vector<std::string>& args,
+                        Settings& settings);
+
+// What the options ask for. An option is an argument starting with "--" and
+// a letter; every other argument is left for apply_command_line.
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> preview;  // the SVG file to write instead
+  std::vector<std::string> setting_args;
+};
+
+// Takes the options out of `args`. "--preview FILE" and "--preview=FILE"
+// name the picture; the word after "--preview" is always its file name.
+// "/?", "-?", "-h" and "-help" ask for help as "--help" does.
+// Throws a usage RunError for an unknown option, a missing file name or a
+// second preview, so that a mistyped option never lets a run go ahead.
+Options read_options(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string usage_text();

@@ -1,0 +1,264 @@
+// The file calls on POSIX systems.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "file_system.h"
+
+namespace {
+
+std::error_code last_error() {
+  return std::error_code(errno, std::generic_category());
+}
+
+FileStamp stamp_of(const struct stat& st) {
+  FileStamp stamp;
+  stamp.regular = S_ISREG(st.st_mode);
+  stamp.directory = S_ISDIR(st.st_mode);
+  stamp.link = S_ISLNK(st.st_mode);
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.mtime_ns =
+      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.owner = st.st_uid;
+  stamp.group = st.st_gid;
+  stamp.mode = st.st_mode & 07777;
+  return stamp;
+}
+
+// The one piece of process-wide state: a signal handler can only find the
+// file to remove through a fixed buffer set up beforehand.
+struct Armed {
+  char path[4096];
+  std::atomic<int> set{0};
+};
+Armed armed;
+static_assert(std::atomic<int>::is_always_lock_free,
+              "read in a signal handler");
+
+void on_signal(int signal_number) {
+  if (armed.set.load()) unlink(armed.path);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
+
+bool stat_path(const fs::path& path, bool follow, FileStamp& stamp,
+               std::error_code& error) {
+  struct stat st {};
+  if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
+    error = last_error();
+    return false;
+  }
+  stamp = stamp_of(st);
+  return true;
+}
+
+bool stat_descriptor(int fd, FileStamp& stamp, std::error_code& error) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    error = last_error();
+    return false;
+  }
+  stamp = stamp_of(st);
+  return true;
+}
+
+namespace {
+
+int open_checked(const fs::path& path, int flags, std::error_code& error) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+  if (fd < 0) error = last_error();
+  return fd;
+}
+
+}  // namespace
+
+int open_for_reading(const fs::path& path, std::error_code& error) {
+  // Non-blocking: a FIFO put in the file's place must not hang the open.
+  return open_checked(path, O_RDONLY | O_NONBLOCK, error);
+}
+int create_private(const fs::path& path, std::error_code& error) {
+  return open_checked(path, O_WRONLY | O_CREAT | O_EXCL, error);
+}
+int open_truncated(const fs::path& path, std::error_code& error) {
+  return open_checked(path, O_WRONLY | O_TRUNC, error);
+}
+
+long read_some(int fd, char* data, size_t size, std::error_code& error) {
+  for (;;) {
+    const ssize_t n = read(fd, data, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) {
+      error = last_error();
+      return -1;
+    }
+  }
+}
+
+bool write_all(int fd, const char* data, size_t size, std::error_code& error) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = last_error();
+      return false;
+    }
+    if (written == 0) {
+      error = std::make_error_code(std::errc::no_space_on_device);
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool reserve_space(int fd, uint64_t offset, uint64_t length,
+                   std::error_code& error) {
+#ifdef __linux__
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                static_cast<off_t>(length)) == 0)
+    return true;
+  if (errno != ENOSPC && errno != EDQUOT) return true;
+  error = last_error();
+  return false;
+#else
+  (void)fd, (void)offset, (void)length, (void)error;
+  return true;
+#endif
+}
+
+bool close_file(int fd, std::error_code& error) {
+  // Linux releases the descriptor even when close is interrupted.
+  if (close(fd) == 0 || errno == EINTR) return true;
+  error = last_error();
+  return false;
+}
+
+bool lock_exclusive(int fd, bool wait, std::error_code& error) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
+    if (errno != EINTR) {
+      error = last_error();
+      return false;
+    }
+  }
+}
+
+bool set_mode(int fd, uint32_t mode, std::error_code& error) {
+  if (fchmod(fd, static_cast<mode_t>(mode)) == 0) return true;
+  error = last_error();
+  return false;
+}
+
+uint32_t default_mode() {
+  // umask can only be read by setting it; nothing else runs yet.
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~static_cast<uint32_t>(mask);
+}
+
+bool may_write(const fs::path& path, std::error_code& error) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  error = last_error();
+  return false;
+}
+
+uint32_t effective_user() { return geteuid(); }
+
+bool read_link(const fs::path& path, std::string& target,
+               std::error_code& error) {
+  FileStamp stamp;
+  if (!stat_path(path, false, stamp, error)) return false;
+  // A link's size is its length on most systems; /proc reports 0.
+  std::string text(stamp.size > 0 ? stamp.size + 1 : 256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+    if (n < 0) {
+      error = last_error();
+      return false;
+    }
+    if (static_cast<size_t>(n) < text.size()) {
+      text.resize(static_cast<size_t>(n));
+      target = text;
+      return true;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+bool remove_file(const fs::path& path, std::error_code& error) {
+  if (unlink(path.c_str()) == 0) return true;
+  error = last_error();
+  return false;
+}
+
+RenameResult rename_over(const fs::path& from, const fs::path& to,
+                         std::error_code& error) {
+  if (rename(from.c_str(), to.c_str()) == 0) return RenameResult::done;
+  error = last_error();
+  return RenameResult::failed;
+}
+
+bool rename_no_replace(const fs::path& from, const fs::path& to,
+                       std::error_code& error) {
+  if (link(from.c_str(), to.c_str()) != 0) {
+    error = last_error();
+    return false;
+  }
+  return remove_file(from, error);
+}
+
+bool rename_needs_closed_file() { return false; }
+
+bool remove_if_unlocked(const fs::path& path) {
+  std::error_code error;
+  const int fd = open_for_reading(path, error);
+  if (fd < 0) return false;
+  // A living run holds its lock; a killed one's is gone with it. Removed
+  // while locked, so that no new run can have taken it meanwhile.
+  FileStamp open, named;
+  const bool stale = lock_exclusive(fd, false, error) &&
+                     stat_descriptor(fd, open, error) &&
+                     stat_path(path, false, named, error) &&
+                     open.device == named.device && open.inode == named.inode &&
+                     remove_file(path, error);
+  close_file(fd, error);
+  return stale;
+}
+
+bool is_quota_exceeded(const std::error_code& error) {
+  return error.category() == std::generic_category() &&
+         error.value() == EDQUOT;
+}
+
+std::string error_text(const std::error_code& error) {
+  return error.message();
+}
+
+void install_cleanup_handlers() {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    std::signal(signal_number, on_signal);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void arm_cleanup(const fs::path& path, int) {
+  const std::string& text = path.native();
+  if (text.size() >= sizeof armed.path) return;
+  armed.set.store(0);
+  std::copy(text.begin(), text.end(), armed.path);
+  armed.path[text.size()] = 0;
+  armed.set.store(1);
+}
+
+void disarm_cleanup() { armed.set.store(0); }

@@ -1,0 +1,235 @@
+// The file calls on Windows: the C runtime's descriptors for reading and
+// writing, Win32 calls where the runtime has no equivalent. Runtime
+// failures carry errno, Win32 failures GetLastError.
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "file_system.h"
+
+namespace {
+
+std::error_code runtime_error_code() {
+  return std::error_code(errno, std::generic_category());
+}
+
+std::error_code windows_error() {
+  return std::error_code(static_cast<int>(GetLastError()),
+                         std::system_category());
+}
+
+FileStamp stamp_of(const struct _stat64& st) {
+  FileStamp stamp;
+  stamp.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+  stamp.directory = (st.st_mode & _S_IFMT) == _S_IFDIR;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.mtime_ns = static_cast<int64_t>(st.st_mtime) * 1000000000;
+  stamp.mode = (st.st_mode & _S_IWRITE) ? 0666 : 0444;
+  return stamp;
+}
+
+int open_wide(const fs::path& path, int flags, std::error_code& error) {
+  int fd = -1;
+  const errno_t e = _wsopen_s(&fd, path.c_str(),
+                              flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                              _S_IREAD | _S_IWRITE);
+  if (e != 0) {
+    error = std::error_code(e, std::generic_category());
+    return -1;
+  }
+  return fd;
+}
+
+// The one piece of process-wide state: the console handler runs on a
+// thread of its own and finds the file to remove through a fixed buffer
+// set up beforehand.
+struct Armed {
+  wchar_t path[32768];
+  std::atomic<int> fd{-1};
+  std::atomic<int> set{0};
+};
+Armed armed;
+
+BOOL WINAPI on_console_event(DWORD) {
+  if (armed.set.load()) {
+    // The file cannot be removed while it is open; the process ends next.
+    const int fd = armed.fd.exchange(-1);
+    if (fd >= 0) _close(fd);
+    DeleteFileW(armed.path);
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+bool stat_path(const fs::path& path, bool, FileStamp& stamp,
+               std::error_code& error) {
+  struct _stat64 st;
+  if (_wstat64(path.c_str(), &st) != 0) {
+    error = runtime_error_code();
+    return false;
+  }
+  stamp = stamp_of(st);
+  return true;
+}
+
+bool stat_descriptor(int fd, FileStamp& stamp, std::error_code& error) {
+  struct _stat64 st;
+  if (_fstat64(fd, &st) != 0) {
+    error = runtime_error_code();
+    return false;
+  }
+  stamp = stamp_of(st);
+  return true;
+}
+
+int open_for_reading(const fs::path& path, std::error_code& error) {
+  return open_wide(path, _O_RDONLY, error);
+}
+int create_private(const fs::path& path, std::error_code& error) {
+  return open_wide(path, _O_CREAT | _O_EXCL | _O_WRONLY, error);
+}
+int open_truncated(const fs::path& path, std::error_code& error) {
+  return open_wide(path, _O_WRONLY | _O_TRUNC, error);
+}
+
+namespace {
+
+// The runtime takes unsigned int counts.
+unsigned clamp_count(size_t size) {
+  return size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+}
+
+}  // namespace
+
+long read_some(int fd, char* data, size_t size, std::error_code& error) {
+  const int n = _read(fd, data, clamp_count(size));
+  if (n < 0) error = runtime_error_code();
+  return n;
+}
+
+bool write_all(int fd, const char* data, size_t size, std::error_code& error) {
+  while (size > 0) {
+    const int written = _write(fd, data, clamp_count(size));
+    if (written < 0) {
+      error = runtime_error_code();
+      return false;
+    }
+    if (written == 0) {
+      error = std::make_error_code(std::errc::no_space_on_device);
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool reserve_space(int, uint64_t, uint64_t, std::error_code&) { return true; }
+
+bool close_file(int fd, std::error_code& error) {
+  if (_close(fd) == 0) return true;
+  error = runtime_error_code();
+  return false;
+}
+
+bool lock_exclusive(int, bool, std::error_code&) { return true; }
+bool set_mode(int, uint32_t, std::error_code&) { return true; }
+uint32_t default_mode() { return 0666; }
+
+bool may_write(const fs::path& path, std::error_code& error) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY)) {
+    error = std::make_error_code(std::errc::permission_denied);
+    return false;
+  }
+  return true;
+}
+
+uint32_t effective_user() { return 0; }
+
+bool read_link(const fs::path&, std::string&, std::error_code& error) {
+  error = std::make_error_code(std::errc::function_not_supported);
+  return false;
+}
+
+bool remove_file(const fs::path& path, std::error_code& error) {
+  if (DeleteFileW(path.c_str())) return true;
+  error = windows_error();
+  return false;
+}
+
+RenameResult rename_over(const fs::path& from, const fs::path& to,
+                         std::error_code& error) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return RenameResult::done;
+  error = windows_error();
+  const DWORD attributes = GetFileAttributesW(to.c_str());
+  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES &&
+                         (attributes & FILE_ATTRIBUTE_READONLY);
+  if (error.value() == ERROR_SHARING_VIOLATION ||
+      (error.value() == ERROR_ACCESS_DENIED && !read_only))
+    return RenameResult::held_open;
+  return RenameResult::failed;
+}
+
+bool rename_no_replace(const fs::path& from, const fs::path& to,
+                       std::error_code& error) {
+  if (MoveFileExW(from.c_str(), to.c_str(), 0)) return true;
+  error = windows_error();
+  return false;
+}
+
+bool rename_needs_closed_file() { return true; }
+
+bool remove_if_unlocked(const fs::path& path) {
+  // A living run's file is open without delete sharing, so it stays; a
+  // file that is not open goes.
+  std::error_code error;
+  return remove_file(path, error);
+}
+
+bool is_quota_exceeded(const std::error_code& error) {
+  return error.category() == std::system_category() &&
+         error.value() == ERROR_DISK_QUOTA_EXCEEDED;
+}
+
+std::string error_text(const std::error_code& error) {
+  if (error.category() != std::system_category()) return error.message();
+  char text[512];
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(error.value()),
+      MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  std::string message(text, n);
+  while (!message.empty() && (message.back() == '\n' ||
+                              message.back() == '\r' || message.back() == '.'))
+    message.pop_back();
+  return message.empty() ? "unknown error" : message;
+}
+
+void install_cleanup_handlers() {
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void arm_cleanup(const fs::path& path, int fd) {
+  const std::wstring& text = path.native();
+  if (text.size() >= sizeof armed.path / sizeof armed.path[0]) return;
+  armed.set.store(0);
+  std::copy(text.begin(), text.end(), armed.path);
+  armed.path[text.size()] = 0;
+  armed.fd.store(fd);
+  armed.set.store(1);
+}
+
+void disarm_cleanup() {
+  armed.set.store(0);
+  armed.fd.store(-1);
+}

@@ -1,0 +1,24 @@
+// The one decimal number reader of the program, for settings and line
+// records alike: leading white space of the "C" locale, an optional sign,
+// the longest number the text starts with; the rest is left for the caller.
+// Like std::from_chars, it reports by status rather than by exception.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+// Space, tab, LF, VT, FF and CR: the program never changes the locale.
+bool is_c_space(char c);
+
+// A whole number in base 10 within the 32-bit signed range. `ec` is
+// std::errc::invalid_argument when no digit follows the white space and
+// one optional "+" or "-", std::errc::result_out_of_range outside the
+// range; `ptr` is where the number ends.
+std::from_chars_result read_int32(std::string_view text, int32_t& value);
+
+// A double: decimal with optional point and exponent, hexadecimal
+// ("0x1p4"), infinity or NaN. `ec` is std::errc::invalid_argument when there
+// is no number and std::errc::result_out_of_range when the value overflows
+// or underflows to zero.
+std::from_chars_result read_double(std::string_view text, double& value);

@@ -1,0 +1,45 @@
+#include "plan.h"
+
+#include <gtest/gtest.h>
+
+#include "message.h"
+
+namespace {
+
+Plan plan_with(int32_t band_count, double total_height) {
+  Settings settings;
+  settings.band_count = band_count;
+  settings.total_height = total_height;
+  return make_plan(settings);
+}
+
+TEST(MakePlan, DerivesTheBands) {
+  const Plan plan = plan_with(8, 120);
+  EXPECT_EQ(plan.band_count, 8);
+  EXPECT_EQ(plan.band_height, 15);
+  EXPECT_EQ(band_color(plan.ramp, 0), kDefaultStartColor);
+  EXPECT_EQ(plan.end_color, kDefaultEndColor);
+  EXPECT_EQ(plan_with(3, 1000).band_height, 1000.0 / 3);
+  EXPECT_EQ(plan_with(20, -300).band_height, -15);
+}
+
+TEST(MakePlan, NeedsAtLeastOneBand) {
+  for (int32_t n : {1, 20, INT32_MAX}) EXPECT_NO_THROW(plan_with(n, 1)) << n;
+  for (int32_t n : {0, -1, INT32_MIN}) {
+    try {
+      plan_with(n, 1);
+      ADD_FAILURE() << n << " was accepted";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind, Failure::usage);
+    }
+  }
+}
+
+// Band j's offset is j times the band height, not a sum that drifts.
+TEST(BandOffset, IsAProduct) {
+  const Plan plan = plan_with(100, 10);
+  EXPECT_EQ(band_offset(plan, 0), 0);
+  EXPECT_EQ(band_offset(plan, 37), 37 * 0.1);
+}
+
+}  // namespace
