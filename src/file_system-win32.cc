@@ -196,10 +196,9 @@ bool remove_if_unlocked(const fs::path& path) {
   return remove_file(path, error);
 }
 
-bool is_quota_exceeded(const std::error_code& error) {
-  return error.category() == std::system_category() &&
-         error.value() == ERROR_DISK_QUOTA_EXCEEDED;
-}
+// Writes go through the runtime, which reports a used-up quota as a full
+// disk.
+bool is_quota_exceeded(const std::error_code&) { return false; }
 
 std::string error_text(const std::error_code& error) {
   if (error.category() != std::system_category()) return error.message();
