@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "fake_host.h"
@@ -38,18 +39,29 @@ void expect_success(const HostRun& run) {
       << testing::PrintToString(run.other_files);
 }
 
+// Whatever the input's line ends, dropped lines and stray bytes, one
+// segment with n3 h30 gives the same six lines.
 TEST(EndToEnd, SixLineExample) {
-  const HostRun run = run_host("hd\r\n 0 0 100 0\r\n", {"n3", "h30"});
-  expect_success(run);
-  EXPECT_EQ(run.exchange_file, kSixLines);
-}
-
-TEST(EndToEnd, LineEndsOfTheInputDoNotMatter) {
-  for (const char* input : {"hd\n 0 0 100 0\n", "hd\r\n 0 0 100 0",
-                            "hd\n 0 0 100 0\r\n\n", "\t0 0 1 1\n 0 0 100 0"}) {
-    const HostRun run = run_host(input, {"N3", "H30"});
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"as the host writes it", "hd\r\n 0 0 100 0\r\n", {"n3", "h30"}},
+      {"LF only", "hd\n 0 0 100 0\n", {"N3", "H30"}},
+      {"no final line end", "hd\r\n 0 0 100 0", {"N3", "H30"}},
+      {"an empty last line", "hd\n 0 0 100 0\r\n\n", {"N3", "H30"}},
+      {"a tab is not a record", "\t0 0 1 1\n 0 0 100 0", {"N3", "H30"}},
+      // In a text-mode read 0x1A would end the file before the record.
+      {"control and high bytes are data",
+       "\x1a\xe5\x9b\xb3\r\n 0 0 100 0 \xff\x1a\r\n",
+       {"n3", "h30"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostRun run = run_host(c.input, c.args);
     expect_success(run);
-    EXPECT_EQ(run.exchange_file, kSixLines) << input;
+    EXPECT_EQ(run.exchange_file, kSixLines);
   }
 }
 
@@ -76,14 +88,6 @@ TEST(EndToEnd, WithoutLineRecordsTheFileIsRewrittenEmpty) {
     expect_success(run);
     EXPECT_EQ(run.exchange_file, "") << input;
   }
-}
-
-TEST(EndToEnd, ControlAndHighBytesAreData) {
-  // In a text-mode read 0x1A would end the file before the record.
-  const HostRun run =
-      run_host("\x1a\xe5\x9b\xb3\r\n 0 0 100 0 \xff\x1a\r\n", {"n3", "h30"});
-  expect_success(run);
-  EXPECT_EQ(run.exchange_file, kSixLines);
 }
 
 TEST(EndToEnd, OneBandIsTheStartColour) {
@@ -137,78 +141,95 @@ TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
 
 // Each failure names its real cause, in one line, and says the file was
 // left unchanged only when there is a file and it was.
-TEST(Messages, NameTheRealCause) {
-  using testing::HasSubstr;
-  using testing::Not;
-  const std::string original = " 0 0 100 0\n";
-  HostOptions read_only_file;
-  read_only_file.read_only_exchange_file = true;
-  HostOptions read_only_dir;
-  read_only_dir.read_only_dir = true;
-  HostOptions disk_full;
-  disk_full.prefix = strace_injecting("write:error=ENOSPC:when=1");
-  const bool posix = !testing_windows_build();
-  const struct {
-    const char* name;
-    bool runs;  // where the case can be set up
-    std::optional<std::string> input;
-    std::vector<std::string> args;
-    HostOptions options;
-    const char* says;
-  } cases[] = {
-      {"read-only file",
-       true,
-       original,
-       {},
-       read_only_file,
-       "\"jwc_temp.txt\" is read-only"},
-      {"directory not writable",
-       posix,
-       original,
-       {},
-       read_only_dir,
-       "cannot replace \"jwc_temp.txt\": its directory is not writable (the "
-       "file itself may be)"},
-      {"disk full",
-       posix && !disk_full.prefix.empty(),
-       original,
-       {},
-       disk_full,
-       "cannot write the new \"jwc_temp.txt\": the disk is full"},
-      {"preview in a missing directory",
-       true,
-       original,
-       {"--preview", "pictures/p.svg"},
-       {},
-       "cannot write the preview \"pictures/p.svg\": its directory does not "
-       "exist"},
-      {"preview in a read-only directory",
-       posix,
-       original,
-       {"--preview", "p.svg"},
-       read_only_dir,
-       "cannot replace the preview \"p.svg\": its directory is not writable"},
-      {"preview name with a line break",
-       true,
-       original,
-       {"--preview", "a\nb/p.svg"},
-       {},
-       "the preview \"a\\x0ab/p.svg\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!c.runs) continue;
-    const HostRun run = run_host(c.input, c.args, c.options);
-    if (run.exit_status == 125) continue;  // cannot become "nobody" here
-    expect_unchanged(run, 1, c.input, c.says);
-  }
+struct CauseCase {
+  const char* name;
+  // Why the case cannot be set up here, or null.
+  std::function<const char*()> cannot_run;
+  std::vector<std::string> args;
+  std::function<HostOptions()> options;
+  const char* says;
+};
 
-  // No file: say where it was looked for, and do not call it unchanged.
+const char* posix_only() {
+  return testing_windows_build()
+             ? "not for the Windows build under Wine: Linux file modes"
+             : nullptr;
+}
+
+HostOptions read_only_dir() {
+  HostOptions options;
+  options.read_only_dir = true;
+  return options;
+}
+
+const CauseCase kCauses[] = {
+    {"read_only_file",
+     [] { return static_cast<const char*>(nullptr); },
+     {},
+     [] {
+       HostOptions options;
+       options.read_only_exchange_file = true;
+       return options;
+     },
+     "\"jwc_temp.txt\" is read-only"},
+    {"directory_not_writable", posix_only, {}, read_only_dir,
+     "cannot replace \"jwc_temp.txt\": its directory is not writable (the "
+     "file itself may be)"},
+    {"disk_full",
+     [] {
+       if (const char* why = posix_only()) return why;
+       return strace_injecting("write:error=ENOSPC:when=1").empty()
+                  ? "strace is not installed"
+                  : nullptr;
+     },
+     {},
+     [] {
+       HostOptions options;
+       options.prefix = strace_injecting("write:error=ENOSPC:when=1");
+       return options;
+     },
+     "cannot write the new \"jwc_temp.txt\": the disk is full"},
+    {"preview_in_a_missing_directory",
+     [] { return static_cast<const char*>(nullptr); },
+     {"--preview", "pictures/p.svg"},
+     [] { return HostOptions(); },
+     "cannot write the preview \"pictures/p.svg\": its directory does not "
+     "exist"},
+    {"preview_in_a_read_only_directory", posix_only, {"--preview", "p.svg"},
+     read_only_dir,
+     "cannot replace the preview \"p.svg\": its directory is not writable"},
+    {"preview_name_with_a_line_break",
+     [] { return static_cast<const char*>(nullptr); },
+     {"--preview", "a\nb/p.svg"},
+     [] { return HostOptions(); },
+     "the preview \"a\\x0ab/p.svg\""},
+};
+
+class Messages : public testing::TestWithParam<CauseCase> {};
+
+TEST_P(Messages, NameTheRealCause) {
+  const CauseCase& c = GetParam();
+  if (const char* why = c.cannot_run()) GTEST_SKIP() << why;
+  const std::string original = " 0 0 100 0\n";
+  const HostRun run = run_host(original, c.args, c.options());
+  if (run.exit_status == 125) GTEST_SKIP() << "cannot become \"nobody\" here";
+  expect_unchanged(run, 1, original, c.says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, Messages, testing::ValuesIn(kCauses),
+    [](const testing::TestParamInfo<CauseCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// No file: say where it was looked for, and do not call it unchanged.
+TEST(MissingFile, SaysWhereItWasLookedForNotUnchanged) {
+  using testing::HasSubstr;
   const HostRun missing = run_host(std::nullopt, {});
   expect_unchanged(missing, 1, std::nullopt,
                    "there is no \"jwc_temp.txt\" in \"");
   EXPECT_THAT(missing.standard_error, HasSubstr("host\""));
-  EXPECT_THAT(missing.standard_error, Not(HasSubstr("unchanged")));
+  EXPECT_THAT(missing.standard_error, testing::Not(HasSubstr("unchanged")));
 }
 
 }  // namespace

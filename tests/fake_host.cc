@@ -238,3 +238,24 @@ std::vector<std::string> strace_injecting(const std::string& inject,
   prefix.insert(prefix.end(), {"-e", "inject=" + inject});
   return prefix;
 }
+
+int strace_call_number(
+    const std::string& input, const std::vector<std::string>& args,
+    const std::string& syscall,
+    const std::function<bool(const std::string&)>& is_target) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) return 0;
+  const ScopedTempDir listing;
+  const std::string log = listing / "calls";
+  HostOptions options;
+  options.prefix = {"strace", "-f", "-y", "-P", "jwc_temp.txt", "-o", log,
+                    "-e", "trace=" + syscall};
+  run_host(input, args, options);
+  std::istringstream lines(read_bytes(log));
+  int number = 0, found = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" " + syscall + "(") == std::string::npos) continue;
+    ++number;
+    if (is_target(line)) found = number;
+  }
+  return found;
+}

@@ -255,6 +255,20 @@ TEST(OddInputs, HugeBandCountStopsAtTheFileSizeLimit) {
     if ((prefix).empty()) GTEST_SKIP() << "strace is not installed"; \
   } while (0)
 
+// The status of the file to be replaced, taken before the new one is made:
+// the last status call that follows the name itself.
+bool is_old_file_status(const std::string& line) {
+  return line.find("\"jwc_temp.txt\", {") != std::string::npos &&
+         line.find("}, 0) = 0") != std::string::npos;
+}
+
+std::string old_file_status_fails(const std::string& input,
+                                  const std::string& error) {
+  const int when =
+      strace_call_number(input, {}, "newfstatat", is_old_file_status);
+  return "newfstatat:error=" + error + ":when=" + std::to_string(when);
+}
+
 // Faults injected into single system calls: whatever fails, the run stops
 // with exit 1 and the file as it was.
 TEST(Faults, InjectedSystemCallFailures) {
@@ -266,10 +280,8 @@ TEST(Faults, InjectedSystemCallFailures) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      // The old file's status, taken before the new one is made (the fifth
-      // status call on the name).
       {"status",
-       strace_injecting("newfstatat:error=EIO:when=5", true),
+       strace_injecting(old_file_status_fails(original, "EIO"), true),
        {},
        "cannot read the status of \"jwc_temp.txt\""},
       {"permissions",
@@ -307,10 +319,11 @@ TEST(Faults, InjectedSystemCallFailures) {
 TEST(Faults, AFailedStatusDoesNotSkipTheReadOnlyCheck) {
   SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
   HostOptions options;
-  options.prefix = strace_injecting("newfstatat:error=EACCES:when=5", true);
+  const std::string original = records(3);
+  options.prefix =
+      strace_injecting(old_file_status_fails(original, "EACCES"), true);
   SKIP_WITHOUT_STRACE(options.prefix);
   options.read_only_exchange_file = true;
-  const std::string original = records(3);
   expect_unchanged(run_host(original, {}, options), 1, original,
                    "cannot read the status");
 }

@@ -23,7 +23,16 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # fails if one runs already
 wineboot -i </dev/null >/dev/null 2>&1
 # -k stops the server of WINEPREFIX only.
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-ctest --preset wine "$@"
+# One run, verbose into a log: the summary and the reasons for the skips
+# are read from it.
+log=build/wine-tests.log
+status=0
+ctest --preset wine -V "$@" >"$log" 2>&1 || status=$?
+sed -n '/tests passed, /,$p' "$log"
+if [ "$status" -ne 0 ]; then
+  echo "== failures (the whole output is in $log):"
+  grep -E -B3 -A25 "^[0-9]+: .*(Failure|FAILED)" "$log" | head -400
+fi
 echo "== skipped under Wine, and why:"
-ctest --preset wine -V 2>&1 |
-  grep -E "^[0-9]+: .*not for the Windows build" | sed 's/^[0-9]*: *//' | sort -u
+grep -E "^[0-9]+: .*not for the Windows build" "$log" | sed 's/^[0-9]*: *//' | sort -u
+exit "$status"
