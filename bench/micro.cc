@@ -46,7 +46,7 @@ BENCHMARK(BM_ToCharsFixed6);
 // Band after band of one segment, as the run writes them.
 void BM_BandRecord(benchmark::State& state) {
   const Segment segment{1234.567, -89.01, 45678.9, 12.345};
-  const SegmentTexts texts = segment_texts(segment);
+  BandTexts texts = start_band_texts(segment);
   char out[kBandRecordMaxChars];
   int j = 0;
   for (auto _ : state) {

@@ -1,39 +1,62 @@
 #include "band.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "message.h"
 
 namespace {
 
-void set_text(NumberText& text, double value) {
-  text.size = static_cast<size_t>(format_fixed6(text.bytes, value) - text.bytes);
+void set_number(NumberText& number, double value) {
+  number.value = value;
+  number.valid = true;
+  number.size =
+      static_cast<size_t>(format_fixed6(number.bytes, value) - number.bytes);
+}
+
+// Bit for bit: -0 and 0 differ in text, and a NaN equals itself here.
+bool same_bits(double a, double b) {
+  uint64_t a_bits, b_bits;
+  std::memcpy(&a_bits, &a, sizeof a);
+  std::memcpy(&b_bits, &b, sizeof b);
+  return a_bits == b_bits;
+}
+
+// The top y text, taken from the previous bottom when the value is the same.
+char* write_top(char* out, const NumberText& previous_bottom, double value) {
+  if (previous_bottom.valid && same_bits(previous_bottom.value, value))
+    return copy_text(out, previous_bottom.view());
+  return format_fixed6(out, value);
 }
 
 }  // namespace
 
-SegmentTexts segment_texts(const Segment& segment) {
-  SegmentTexts texts;
-  set_text(texts.axt, segment.ax);
-  set_text(texts.bxt, segment.bx);
+BandTexts start_band_texts(const Segment& segment) {
+  BandTexts texts;
+  set_number(texts.axt, segment.ax);
+  set_number(texts.bxt, segment.bx);
   return texts;
 }
 
-char* write_band(char* out, const SegmentTexts& texts, const BandCorners& c) {
+char* write_band(char* out, BandTexts& texts, const BandCorners& c) {
   out = copy_text(out, "sl ");
   out = copy_text(out, texts.axt.view());
   *out++ = ' ';
-  out = format_fixed6(out, c.ayt);
+  out = write_top(out, texts.ayy, c.ayt);
   *out++ = ' ';
   out = copy_text(out, texts.bxt.view());
   *out++ = ' ';
-  out = format_fixed6(out, c.byt);
+  out = write_top(out, texts.byy, c.byt);
   *out++ = ' ';
   out = copy_text(out, texts.bxt.view());
   *out++ = ' ';
-  out = format_fixed6(out, c.byy);
+  set_number(texts.byy, c.byy);
+  out = copy_text(out, texts.byy.view());
   *out++ = ' ';
   out = copy_text(out, texts.axt.view());
   *out++ = ' ';
-  return format_fixed6(out, c.ayy);
+  set_number(texts.ayy, c.ayy);
+  return copy_text(out, texts.ayy.view());
 }
 
 std::string line_to_band(const std::string& line, double offset,
@@ -43,7 +66,7 @@ std::string line_to_band(const std::string& line, double offset,
   if (!parse_line_record(line, segment, why))
     throw RunError("not a valid line record (" + why +
                    "): " + quoted_text(line, 80));
-  const SegmentTexts texts = segment_texts(segment);
+  BandTexts texts = start_band_texts(segment);
   std::string out(kBandRecordMaxChars, '\0');
   out.resize(static_cast<size_t>(
       write_band(out.data(), texts, band_corners(segment, offset, band_height)) -

@@ -25,23 +25,34 @@ inline BandCorners band_corners(const Segment& segment, double offset,
           ayt - band_height};
 }
 
-// A segment's x texts, the same in every band of it: formatted once.
+// One segment's band texts as its bands are written in order: the x texts,
+// the same for every band, and the previous band's bottom y texts, which
+// the next band's top usually equals bit for bit and so can reuse. Measured
+// side by side: 37 ns a band record against 57 ns when every y text is
+// formatted (micro_bench's BM_BandRecord); a whole run of 100k records with
+// n60 took 1.10 to 1.13 times the CPU and 1.14 times as long without it
+// (medians of 11 alternating runs, twice).
 struct NumberText {
+  double value = 0;
+  bool valid = false;
+  size_t size = 0;
   char bytes[kFixed6MaxChars];
-  size_t size;
   std::string_view view() const { return {bytes, size}; }
 };
-struct SegmentTexts {
-  NumberText axt, bxt;
+struct BandTexts {
+  NumberText axt, bxt, ayy, byy;
 };
-SegmentTexts segment_texts(const Segment& segment);
+
+// The texts before a segment's first band.
+BandTexts start_band_texts(const Segment& segment);
 
 // Room a band record may need.
 inline constexpr size_t kBandRecordMaxChars = 3 + 8 * kFixed6MaxChars + 7;
 
-// Writes the band record with corners `c`, whose x values are those of
-// `texts`. Returns the end; no line end is written.
-char* write_band(char* out, const SegmentTexts& texts, const BandCorners& c);
+// Writes the band record with corners `c` of the segment `texts` were
+// started for, and keeps its bottom texts for the next band. Returns the
+// end; no line end is written.
+char* write_band(char* out, BandTexts& texts, const BandCorners& c);
 
 // The band record text of a line record, for the band whose top edge is
 // the segment moved down by `offset`. Throws RunError for a malformed line.

@@ -1,7 +1,10 @@
 // The output loop, the program's hot spot. The colour records are the same
 // for every segment, so the first bands' records are made once (beyond that
 // each is formatted as it comes, which keeps memory bounded for any band
-// count), and a segment's x texts are the same for all of its bands.
+// count), and a segment's x texts are the same for all of its bands; band
+// texts reuse the previous band's where they repeat. A chunk may start in
+// the middle of a segment: its first band then formats its top texts
+// afresh, which gives the same bytes as reusing them.
 //
 // A large output is cut into chunks of record pairs, about 1 MiB each as
 // judged from the first bands, formatted on worker threads and written in
@@ -21,6 +24,7 @@ constexpr int32_t kCachedColors = 4096;
 // Room for one colour record and one band record with their line ends.
 constexpr size_t kRecordPairCapacity =
     kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
+constexpr double kChunkTarget = kBlockSize * 0.85;
 // Below this much output, threads cost more than they save.
 constexpr uint64_t kParallelOutput = 4 << 20;
 
@@ -51,7 +55,7 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
   const int32_t cached = static_cast<int32_t>(job.color_starts.size() - 1);
   size_t s = static_cast<size_t>(first / plan.band_count);
   int32_t j = static_cast<int32_t>(first % plan.band_count);
-  SegmentTexts texts = segment_texts(job.segments[s]);
+  BandTexts texts = start_band_texts(job.segments[s]);
   for (uint64_t pair = first;;) {
     char* out = writer.cursor();
     if (j < cached) {
@@ -73,19 +77,23 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
     if (++pair == last) break;
     if (++j == plan.band_count) {
       j = 0;
-      texts = segment_texts(job.segments[++s]);
+      texts = start_band_texts(job.segments[++s]);
     }
   }
 }
 
-// Output bytes per record pair, judged from the first segment's first
-// bands.
-double pair_size_estimate(const BandJob& job) {
-  const uint64_t sample = std::min<uint64_t>(job.plan.band_count, 64);
+// Output bytes per record pair, judged from pairs spread over the whole
+// drawing: record sizes vary from segment to segment.
+double pair_size_estimate(const BandJob& job, uint64_t pairs) {
+  constexpr uint64_t kSamples = 64;
   OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
   BlockWriter writer(buffer, [](std::string_view) {});
-  write_pairs(job, 0, sample, writer);
-  return static_cast<double>(buffer.size()) / static_cast<double>(sample);
+  const uint64_t samples = std::min(pairs, kSamples);
+  for (uint64_t i = 0; i < samples; ++i) {
+    const uint64_t pair = pairs / samples * i;
+    write_pairs(job, pair, pair + 1, writer);
+  }
+  return static_cast<double>(buffer.size()) / static_cast<double>(samples);
 }
 
 }  // namespace
@@ -98,7 +106,7 @@ void write_bands(const std::vector<Segment>& segments, const Plan& plan,
   const uint64_t pairs =
       segments.size() * static_cast<uint64_t>(plan.band_count);
   const int workers = worker_thread_count();
-  const double pair_size = workers < 2 ? 0 : pair_size_estimate(job);
+  const double pair_size = workers < 2 ? 0 : pair_size_estimate(job, pairs);
   if (pair_size * static_cast<double>(pairs) <
       static_cast<double>(kParallelOutput)) {
     OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
@@ -107,8 +115,10 @@ void write_bands(const std::vector<Segment>& segments, const Plan& plan,
     writer.flush();
     return;
   }
+  // Chunks aim below a block: one that overflows it makes its worker wait
+  // for the writer.
   const uint64_t per_chunk = std::max<uint64_t>(
-      1, static_cast<uint64_t>(static_cast<double>(kBlockSize) / pair_size));
+      1, static_cast<uint64_t>(kChunkTarget / pair_size));
   const uint64_t chunks = (pairs + per_chunk - 1) / per_chunk;
   write_chunks_in_order(
       static_cast<size_t>(chunks), workers, kRecordPairCapacity,

@@ -17,7 +17,9 @@ void append_fixed6(std::string& out, double value);
 
 // Copies a short text such as a formatted number. Overlapping fixed-size
 // moves are much cheaper than a memcpy call of variable length, and read
-// nothing outside `text`.
+// nothing outside `text`: with memcpy instead, a band record took 45 ns
+// against 37 (micro_bench's BM_BandRecord), and 100k records with n60 1.09
+// to 1.14 times the CPU (medians of 11 alternating runs, twice).
 inline char* copy_text(char* out, std::string_view text) {
   const size_t n = text.size();
   const char* src = text.data();
