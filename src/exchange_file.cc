@@ -3,6 +3,7 @@
 // 0x1A byte is data rather than an end of file.
 #include "exchange_file.h"
 
+#include <new>
 #include <system_error>
 
 #include "file_system.h"
@@ -14,11 +15,15 @@ std::string quoted(const fs::path& path) {
   return quoted_text(path.u8string());
 }
 
-std::string changed(const fs::path& path) {
+}  // namespace
+
+std::string changed_while_read(const fs::path& path) {
   return quoted(path) +
          " changed while it was being read; run gradbands "
          "again once the program writing it is done";
 }
+
+namespace {
 
 std::string missing(const fs::path& path) {
   std::error_code ec;
@@ -30,7 +35,7 @@ std::string missing(const fs::path& path) {
 
 }  // namespace
 
-std::string read_exchange_file(const fs::path& path) {
+ExchangeFile read_exchange_file(const fs::path& path) {
   FileStamp before;
   std::error_code error;
   if (!stat_path(path, true, before, error)) {
@@ -43,16 +48,25 @@ std::string read_exchange_file(const fs::path& path) {
     throw RunError("cannot read " + quoted(path) + ": " + error_text(error));
   }
   // Opening a FIFO or device would block or never end.
+  if (before.directory) throw RunError(quoted(path) + " is a directory");
   if (!before.regular) throw RunError(quoted(path) + " is not a regular file");
   const int fd = open_for_reading(path, error);
   if (fd < 0)
     throw RunError("cannot open " + quoted(path) + ": " + error_text(error));
-  FileStamp opened;
+  ExchangeFile file;
+  FileStamp& opened = file.stamp;
+  std::string& bytes = file.bytes;
   bool read_ok = stat_descriptor(fd, opened, error);
-  std::string bytes;
   bool same = read_ok && opened.regular;
   if (same) {
-    bytes.resize(static_cast<size_t>(opened.size));
+    try {
+      bytes.resize(static_cast<size_t>(opened.size));
+    } catch (const std::bad_alloc&) {
+      std::error_code ignored;
+      close_file(fd, ignored);
+      throw RunError("not enough memory to read " + quoted(path) + " (" +
+                     size_words(opened.size) + ")");
+    }
     size_t filled = 0;
     while (filled < bytes.size()) {
       const long n =
@@ -76,6 +90,6 @@ std::string read_exchange_file(const fs::path& path) {
   close_file(fd, ignored);
   if (!read_ok)
     throw RunError("cannot read " + quoted(path) + ": " + error_text(error));
-  if (!same) throw RunError(changed(path));
-  return bytes;
+  if (!same) throw RunError(changed_while_read(path));
+  return file;
 }

@@ -5,9 +5,19 @@
 #include <filesystem>
 #include <string>
 
+#include "file_system.h"
+
 inline constexpr char kExchangeFileName[] = "jwc_temp.txt";
+
+struct ExchangeFile {
+  std::string bytes;
+  FileStamp stamp;  // of the file as it was read: what replacing checks
+};
 
 // Reads the whole file as bytes, into memory of exactly its size. Throws
 // RunError when it is missing, not a regular file, cannot be read, or
-// changed while it was read.
-std::string read_exchange_file(const std::filesystem::path& path);
+// changed while it was read, or when there is not memory for it.
+ExchangeFile read_exchange_file(const std::filesystem::path& path);
+
+// The message for a file that changed while it was read or converted.
+std::string changed_while_read(const std::filesystem::path& path);

@@ -1,13 +1,16 @@
 // The file calls on POSIX systems.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include "file_system.h"
 
@@ -154,6 +157,110 @@ bool lock_exclusive(int fd, bool wait, std::error_code& error) {
   }
 }
 
+bool carry_owner(int fd, const FileStamp& old, std::error_code& error) {
+  FileStamp now;
+  if (!stat_descriptor(fd, now, error)) return false;
+  if (now.owner == old.owner && now.group == old.group) return true;
+  if (fchown(fd, old.owner, old.group) == 0) return true;
+  error = last_error();
+  return false;
+}
+
+namespace {
+
+constexpr char kAclPrefix[] = "system.posix_acl_";
+
+bool starts_with(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// The attribute names of `path`, or false with `error`.
+bool attribute_names(const fs::path& path, std::vector<std::string>& names,
+                     std::error_code& error) {
+  std::vector<char> list;
+  for (;;) {
+    const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+    if (size < 0) {
+      // No attributes where the file system has none.
+      if (errno == ENOTSUP) return true;
+      error = last_error();
+      return false;
+    }
+    list.resize(static_cast<size_t>(size));
+    const ssize_t n = listxattr(path.c_str(), list.data(), list.size());
+    if (n >= 0) {
+      list.resize(static_cast<size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) {
+      error = last_error();
+      return false;
+    }
+  }
+  for (size_t start = 0; start < list.size();) {
+    const std::string name(&list[start]);
+    names.push_back(name);
+    start += name.size() + 1;
+  }
+  return true;
+}
+
+bool attribute_value(const fs::path& path, const std::string& name,
+                     std::vector<char>& value, std::error_code& error) {
+  for (;;) {
+    const ssize_t size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) break;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t n =
+        getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (n >= 0) {
+      value.resize(static_cast<size_t>(n));
+      return true;
+    }
+    if (errno != ERANGE) break;
+  }
+  error = last_error();
+  return false;
+}
+
+}  // namespace
+
+bool copy_attributes(const fs::path& from, int to_fd, std::string& failed,
+                     std::error_code& error) {
+  std::vector<std::string> names;
+  if (!attribute_names(from, names, error)) return false;
+  for (const std::string& name : names) {
+    // Security labels and trusted attributes are the system's: the new
+    // file gets its own where the process may not copy them.
+    const bool must_carry =
+        starts_with(name, kAclPrefix) || starts_with(name, "user.");
+    std::vector<char> value;
+    std::error_code attribute_error;
+    bool copied = attribute_value(from, name, value, attribute_error);
+    if (copied &&
+        fsetxattr(to_fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+      attribute_error = last_error();
+      copied = false;
+    }
+    if (!copied && must_carry) {
+      failed = name;
+      error = attribute_error;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool has_access_control_list(const fs::path& path) {
+  return getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0;
+}
+
+int duplicate(int fd, std::error_code& error) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) error = last_error();
+  return copy;
+}
+
 bool set_mode(int fd, uint32_t mode, std::error_code& error) {
   if (fchmod(fd, static_cast<mode_t>(mode)) == 0) return true;
   error = last_error();
@@ -262,3 +369,25 @@ void arm_cleanup(const fs::path& path, int) {
 }
 
 void disarm_cleanup() { armed.set.store(0); }
+
+namespace {
+
+sigset_t cleanup_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+void hold_cleanup_signals() {
+  const sigset_t set = cleanup_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void release_cleanup_signals() {
+  const sigset_t set = cleanup_signals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}

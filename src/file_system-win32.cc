@@ -140,6 +140,20 @@ bool close_file(int fd, std::error_code& error) {
 }
 
 bool lock_exclusive(int, bool, std::error_code&) { return true; }
+
+// A file made beside another takes its folder's inherited security, as
+// the original did; owners and attributes are not carried.
+bool carry_owner(int, const FileStamp&, std::error_code&) { return true; }
+bool copy_attributes(const fs::path&, int, std::string&, std::error_code&) {
+  return true;
+}
+bool has_access_control_list(const fs::path&) { return false; }
+
+int duplicate(int fd, std::error_code& error) {
+  const int copy = _dup(fd);
+  if (copy < 0) error = runtime_error_code();
+  return copy;
+}
 bool set_mode(int, uint32_t, std::error_code&) { return true; }
 uint32_t default_mode() { return 0666; }
 
@@ -232,3 +246,8 @@ void disarm_cleanup() {
   armed.set.store(0);
   armed.fd.store(-1);
 }
+
+// The console handler runs on a thread of its own and cannot be held back;
+// it finds the file armed or not.
+void hold_cleanup_signals() {}
+void release_cleanup_signals() {}

@@ -59,6 +59,25 @@ bool close_file(int fd, std::error_code& error);
 // delete sharing already keep others off, so this always succeeds.
 bool lock_exclusive(int fd, bool wait, std::error_code& error);
 
+// Gives the file at `fd` the owner and group of `old` where they differ from
+// its own; false when this process may not, which changes nothing.
+bool carry_owner(int fd, const FileStamp& old, std::error_code& error);
+
+// Copies the extended attributes of the file at `from` to the file at
+// `to_fd`: access control lists (POSIX ACLs are such attributes) and the
+// user's own. The system's attributes (security labels and the like) are
+// copied where the process may and otherwise left to the system. On
+// failure `failed` names the attribute that could not be carried.
+bool copy_attributes(const fs::path& from, int to_fd, std::string& failed,
+                     std::error_code& error);
+// True when the file at `path` carries an access control list.
+bool has_access_control_list(const fs::path& path);
+
+// A second descriptor of the same open file: closing it reports the write
+// errors some file systems only report at close, while the first keeps
+// the file and its lock.
+int duplicate(int fd, std::error_code& error);
+
 // Gives the file the permission bits `mode`.
 bool set_mode(int fd, uint32_t mode, std::error_code& error);
 // The mode a newly created file would get: 0666 less the umask.
@@ -106,3 +125,7 @@ std::string error_text(const std::error_code& error);
 void install_cleanup_handlers();
 void arm_cleanup(const fs::path& path, int fd);
 void disarm_cleanup();
+// Hold back the signals that remove an armed file (they stay pending)
+// while a file is created and armed, and let them through again.
+void hold_cleanup_signals();
+void release_cleanup_signals();

@@ -79,15 +79,16 @@ int run(const std::vector<std::string>& args) {
     apply_command_line(options.setting_args, settings);
     const Plan plan = make_plan(settings);
 
-    const std::string bytes = read_exchange_file(kExchangeFileName);
-    const Records records = parse_line_records(bytes);
+    const ExchangeFile file = read_exchange_file(kExchangeFileName);
+    const Records records = parse_line_records(file.bytes);
     if (options.preview) {
       run_preview(*options.preview, records, plan);
     } else {
       replace_file(kExchangeFileName, quoted_text(kExchangeFileName),
                    [&](const BlockSink& sink) {
                      write_bands(records.segments, plan, sink);
-                   });
+                   },
+                   &file.stamp);
     }
   } catch (const RunError& e) {
     report(e.what(), e.file_unchanged);

@@ -1,5 +1,7 @@
 #include "message.h"
 
+#include <cstdio>
+
 std::string quoted_text(std::string_view text, size_t max_bytes) {
   static const char kHex[] = "0123456789abcdef";
   std::string out = "\"";
@@ -18,4 +20,19 @@ std::string quoted_text(std::string_view text, size_t max_bytes) {
   }
   out += text.size() > max_bytes ? "...\"" : "\"";
   return out;
+}
+
+std::string size_words(uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const char* const units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  double value = static_cast<double>(bytes) / 1000;
+  int unit = 0;
+  while (value >= 999.95 && unit < 5) {
+    value /= 1000;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, value < 9.95 ? "%.1f %s" : "%.0f %s", value,
+                units[unit]);
+  return text;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 // after `max_bytes` bytes with "..." when longer. Backslashes stay as they
 // are: they are Windows' path separator.
 std::string quoted_text(std::string_view text, size_t max_bytes = 200);
+
+// A size as people read it: "212 bytes", "3.4 MB", "214 GB" (decimal
+// units, as disks are sold).
+std::string size_words(uint64_t bytes);
 
 // What went wrong, as the exit status tells it.
 enum class Failure {

@@ -1,6 +1,7 @@
 #include "records.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "message.h"
@@ -124,7 +125,13 @@ Records parse_line_records(std::string_view jwg_dat) {
     total += slice.records;
     records.other_lines += slice.lines - slice.records;
   }
-  records.segments.resize(total);
+  try {
+    records.segments.resize(total);
+  } catch (const std::bad_alloc&) {
+    throw RunError("not enough memory to convert " + std::to_string(total) +
+                   " line records (" + size_words(total * sizeof(Segment)) +
+                   ")");
+  }
   each([&](Slice& slice) {
     parse_slice(slice, records.segments.data() + slice.first_segment);
   });

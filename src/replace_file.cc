@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "file_system.h"
+#include "exchange_file.h"
 #include "message.h"
 #include "temp_file.h"
 
@@ -25,8 +26,12 @@ fs::path resolve_links(const fs::path& path) {
     std::error_code error;
     if (!stat_path(current, false, stamp, error)) {
       if (error == std::errc::no_such_file_or_directory) return current;
-      throw RunError("cannot follow the link " + quoted(path) + ": " +
-                     error_text(error));
+      if (error == std::errc::filename_too_long)
+        throw RunError("the name " + quoted(current) +
+                       " is longer than the system allows");
+      throw RunError((step == 0 ? "cannot read the status of "
+                                : "cannot follow the link ") +
+                     quoted(path) + ": " + error_text(error));
     }
     if (!stamp.link) return current;
     std::string target;
@@ -40,36 +45,68 @@ fs::path resolve_links(const fs::path& path) {
                  ": too many links in a row");
 }
 
+
+// Why this process may not write the file, as a truncating open would
+// have refused it.
+std::string not_writable(const std::string& shown,
+                         const std::error_code& error) {
+  if (error == std::errc::read_only_file_system)
+    return shown + " is on a read-only file system";
+  if (error == std::errc::permission_denied)
+    return shown +
+           " belongs to another user who has not allowed this user to "
+           "write it";
+  // The one case where access is refused for want of a right no user has.
+  if (error == std::errc::operation_not_permitted)
+    return shown + " is marked immutable, so no one may change it";
+  return "cannot tell whether " + shown + " may be written: " +
+         error_text(error);
+}
+
+// Just before the rename: the file is still the one that was read.
+void check_unchanged(const fs::path& path, const FileStamp& read) {
+  FileStamp now;
+  std::error_code error;
+  if (!stat_path(path, true, now, error) &&
+      error != std::errc::no_such_file_or_directory)
+    throw RunError("cannot read the status of " +
+                   quoted_text(path.u8string()) + ": " + error_text(error));
+  if (error || !now.regular ||
+      now.device != read.device || now.inode != read.inode ||
+      now.size != read.size || now.mtime_ns != read.mtime_ns)
+    throw RunError(changed_while_read(path));
+}
 }  // namespace
 
 void replace_file(const fs::path& path, const std::string& shown,
-                  const std::function<void(const BlockSink&)>& produce) {
+                  const std::function<void(const BlockSink&)>& produce,
+                  const FileStamp* read) {
   const fs::path target = resolve_links(path);
   FileStamp old;
-  uint32_t mode = 0;
   std::error_code error;
-  if (stat_path(target, true, old, error)) {
-    mode = old.mode;
+  const bool exists = stat_path(target, true, old, error);
+  if (exists) {
     // A device or FIFO named as the preview would be replaced by a file.
     if (!old.regular) throw RunError(shown + " is not a regular file");
-    // As a truncating open would have refused: read-only, or not this
-    // user's to write. The owner's write bit counts even for root, which
-    // may write anything: a protected file stays as the user protected it.
+    // The owner's write bit counts even for root, which may write
+    // anything: a protected file stays as the user protected it.
     if ((old.mode & 0200) == 0) throw RunError(shown + " is read-only");
-    if (!may_write(target, error))
-      throw RunError(shown + (error == std::errc::read_only_file_system
-                                  ? " is on a read-only file system"
-                                  : " belongs to another user who has not "
-                                    "allowed this user to write it"));
-  } else if (error == std::errc::no_such_file_or_directory) {
-    mode = default_mode();
-  } else {
+    if (!may_write(target, error)) throw RunError(not_writable(shown, error));
+  } else if (error != std::errc::no_such_file_or_directory) {
     throw RunError("cannot read the status of " + shown + ": " +
                    error_text(error));
   }
 
   remove_leftover_temp_files(target);
   TempFile temp(target, shown);
-  produce([&](std::string_view block) { temp.write(block); });
-  temp.commit(mode);
+  try {
+    produce([&](std::string_view block) { temp.write(block); });
+    temp.finish(exists ? &old : nullptr, default_mode());
+    if (read) check_unchanged(path, *read);
+    temp.commit();
+  } catch (const RunError& e) {
+    const std::string left = temp.roll_back();
+    if (left.empty()) throw;
+    throw RunError(e.what() + left, e.file_unchanged, e.kind);
+  }
 }

@@ -20,7 +20,10 @@ std::string random_suffix() {
   return text;
 }
 
-bool is_temp_name(const std::string& name, const std::string& target_name) {
+}  // namespace
+
+bool is_temp_file_name(const std::string& name,
+                       const std::string& target_name) {
   const size_t head = target_name.size() + 1;
   if (name.size() != head + kSuffixDigits + 4 ||
       name.compare(0, target_name.size(), target_name) != 0 ||
@@ -34,13 +37,16 @@ bool is_temp_name(const std::string& name, const std::string& target_name) {
   return true;
 }
 
-bool same_file(int fd, const fs::path& path) {
-  FileStamp open, named;
-  std::error_code error;
-  return stat_descriptor(fd, open, error) &&
-         stat_path(path, false, named, error) && open.device == named.device &&
-         open.inode == named.inode;
+fs::path rescued_copy_name(const fs::path& target) {
+  fs::path rescued = target;
+  rescued.replace_extension();
+  rescued += ".rescued-" + random_suffix().substr(0, 8);
+  rescued += target.extension();
+  return rescued;
 }
+
+namespace {
+
 
 // The reason in words a user acts on.
 std::string reason(const std::error_code& error) {
@@ -53,8 +59,22 @@ std::string reason(const std::error_code& error) {
 
 }  // namespace
 
+namespace {
+
+// Holds back the signals that would remove an armed file until the file is
+// armed, so that none can come between its creation and its arming.
+struct SignalsHeld {
+  SignalsHeld() { hold_cleanup_signals(); }
+  ~SignalsHeld() { release_cleanup_signals(); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
+}  // namespace
+
 TempFile::TempFile(const fs::path& target, std::string shown)
     : target_(target), shown_(std::move(shown)) {
+  const SignalsHeld held;
   for (int attempt = 0; attempt < 16; ++attempt) {
     fs::path path = target;
     path += "." + random_suffix() + ".tmp";
@@ -74,17 +94,35 @@ TempFile::TempFile(const fs::path& target, std::string shown)
       throw RunError("cannot create a temporary file beside " + shown_ + ": " +
                      error_text(error));
     }
-    // The leftover sweep of another run may take the file between its
-    // creation and the lock; then it is no longer ours to use or remove.
-    if (!lock_exclusive(fd, true, error) || !same_file(fd, path)) {
-      close_file(fd, error);
-      continue;
-    }
     fd_ = fd;
     path_ = std::move(path);
+    std::error_code ignored;
+    if (!lock_exclusive(fd, true, error)) {
+      const std::string left = roll_back();
+      throw RunError("cannot lock the temporary file beside " + shown_ + ": " +
+                     error_text(error) + left);
+    }
+    // The leftover sweep of another run may take the file between its
+    // creation and the lock; then it is no longer ours to use or remove.
+    FileStamp open, named;
+    const bool status_read = stat_descriptor(fd, open, error);
+    const bool named_read = status_read && stat_path(path_, false, named, error);
+    if (!status_read ||
+        (!named_read && error != std::errc::no_such_file_or_directory)) {
+      const std::string left = roll_back();
+      throw RunError("cannot read the status of the temporary file beside " +
+                     shown_ + ": " + error_text(error) + left);
+    }
+    if (!named_read || open.device != named.device ||
+        open.inode != named.inode) {
+      close_file(fd, ignored);
+      fd_ = -1;
+      continue;
+    }
     arm_cleanup(path_, fd_);
     return;
   }
+  done_ = true;
   throw RunError("cannot find a free temporary file name beside " + shown_);
 }
 
@@ -100,11 +138,38 @@ void TempFile::write(std::string_view block) {
   size_ += block.size();
 }
 
-void TempFile::commit(uint32_t mode) {
+void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
   std::error_code error;
-  if (!set_mode(fd_, mode, error))
+  const bool owner_carried = !old || carry_owner(fd_, *old, error);
+  if (!owner_carried && has_access_control_list(target_))
+    throw RunError("cannot give the new " + shown_ +
+                   " the old file's owner and group (" + error_text(error) +
+                   "), and its access control list would then give other "
+                   "users its rights");
+  if (!set_mode(fd_, old ? old->mode : default_mode, error))
     throw RunError("cannot give the new " + shown_ +
                    " the old file's permissions: " + error_text(error));
+  std::string failed;
+  if (old && !copy_attributes(target_, fd_, failed, error))
+    throw RunError("cannot give the new " + shown_ +
+                   " the old file's extended attribute \"" + failed +
+                   "\": " + error_text(error));
+  // Every byte on the file, and no write error left for the close: some
+  // file systems (network ones) report a full disk or quota only there.
+  FileStamp written;
+  if (!stat_descriptor(fd_, written, error))
+    throw RunError("cannot read the status of the new " + shown_ + ": " +
+                   error_text(error));
+  if (written.size != size_)
+    throw RunError("the new " + shown_ + " holds " + size_words(written.size) +
+                   " of the " + size_words(size_) + " written to it");
+  const int copy = duplicate(fd_, error);
+  if (copy < 0 || !close_file(copy, error))
+    throw RunError("cannot write the new " + shown_ + ": " + reason(error));
+}
+
+void TempFile::commit() {
+  std::error_code error;
   if (rename_needs_closed_file()) close_descriptor();
   switch (rename_over(path_, target_, error)) {
     case RenameResult::done:
@@ -118,8 +183,8 @@ void TempFile::commit(uint32_t mode) {
   disarm_cleanup();
   done_ = true;
   // POSIX closes only now: the lock must hold until the rename, or another
-  // run's sweep could take the file first. Local file systems report write
-  // errors at write, not here.
+  // run's sweep could take the file first. Write errors were seen at the
+  // close of the duplicate.
   if (fd_ >= 0) close_file(fd_, error);
   fd_ = -1;
 }
@@ -163,15 +228,14 @@ void TempFile::copy_into_target() {
   if (in >= 0) close_file(in, ignored);
   if (!close_file(out, copied ? error : ignored)) copied = false;
   if (!copied) keep_rescued_copy(reason(error));
+  // The target holds the new bytes: a copy that cannot be removed only
+  // wastes space, and the next run's sweep takes it.
   roll_back();
 }
 
 void TempFile::keep_rescued_copy(const std::string& why) {
   done_ = true;
-  fs::path rescued = target_;
-  rescued.replace_extension();
-  rescued += ".rescued-" + random_suffix().substr(0, 8);
-  rescued += target_.extension();
+  const fs::path rescued = rescued_copy_name(target_);
   std::error_code error;
   const fs::path& kept =
       rename_no_replace(path_, rescued, error) ? rescued : path_;
@@ -181,14 +245,19 @@ void TempFile::keep_rescued_copy(const std::string& why) {
                  false);
 }
 
-void TempFile::roll_back() {
-  if (done_) return;
+std::string TempFile::roll_back() {
+  if (done_) return "";
   done_ = true;
   std::error_code error;
   if (fd_ >= 0) close_file(fd_, error);
   fd_ = -1;
-  remove_file(path_, error);
+  const bool removed = remove_file(path_, error) ||
+                       error == std::errc::no_such_file_or_directory;
   disarm_cleanup();
+  if (removed) return "";
+  return "; its temporary file " + quoted_text(path_.u8string()) + " (" +
+         size_words(size_) + ") could not be removed (" + error_text(error) +
+         ") and is left behind";
 }
 
 void remove_leftover_temp_files(const fs::path& target) {
@@ -201,7 +270,7 @@ void remove_leftover_temp_files(const fs::path& target) {
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end;
        it.increment(ec)) {
     const fs::path& path = it->path();
-    if (!is_temp_name(path.filename().u8string(), target_name)) continue;
+    if (!is_temp_file_name(path.filename().u8string(), target_name)) continue;
     FileStamp stamp;
     std::error_code error;
     if (!stat_path(path, false, stamp, error) || !stamp.regular ||

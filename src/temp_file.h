@@ -2,24 +2,34 @@
 // old one: created beside its target, private and locked from its first
 // byte, then either committed over the target by rename or rolled back.
 //
-// Contract:
+// Contract, step by step:
 //  - create: a new file "<target>.<16 hex digits>.tmp", owner-only, held
 //    with an exclusive lock while this object lives, so that the leftover
-//    sweep of another run never takes it;
+//    sweep of another run never takes it; a file it made and could not
+//    lock is removed again;
 //  - write: every byte or an exception, disk space reserved block by block;
-//  - commit: gives it `mode`, closes it (checked), renames it over the
-//    target; on Windows, when another program holds the target open, copies
-//    it into the target instead (see copy_into_target);
+//  - finish: gives it the old file's owner and group (where the process
+//    may), mode and extended attributes, and checks that every byte is on
+//    the file and that no write error is left to surface at close; a file
+//    whose access control list cannot be carried over, or whose owner
+//    cannot be where it has one, is refused rather than handed other rights;
+//  - commit: renames it over the target; on Windows, when another program
+//    holds the target open, copies it into the target instead (see
+//    copy_into_target);
 //  - roll_back, or the destructor of an uncommitted file: closes and
-//    removes it; the target keeps its bytes.
+//    removes it; the target keeps its bytes. roll_back says so when the
+//    file could not be removed.
 // A SIGINT, SIGTERM or SIGHUP (on Windows Ctrl+C or closing the console)
-// while a temporary file lives removes it before the process ends.
+// while a temporary file lives removes it before the process ends; one
+// that comes while it is being created waits until it can.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "file_system.h"
 
 class TempFile {
  public:
@@ -31,8 +41,13 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
 
   void write(std::string_view block);
-  void commit(uint32_t mode);
-  void roll_back();
+  // `old` is the file to be replaced, or null when there is none, and then
+  // the new file gets `default_mode`.
+  void finish(const FileStamp* old, uint32_t default_mode);
+  void commit();
+  // Returns "" when the file is gone, or else a clause for the message
+  // naming the file left behind, its size and why it stayed.
+  std::string roll_back();
 
  private:
   void close_descriptor();
@@ -46,6 +61,15 @@ class TempFile {
   uint64_t size_ = 0;
   bool done_ = false;
 };
+
+// True for the names temporary files of `target_name` get, and only those:
+// what the leftover sweep may remove.
+bool is_temp_file_name(const std::string& name, const std::string& target_name);
+
+// The name a copy gets when it is the only complete one left and must be
+// kept: "jwc_temp.rescued-<8 hex digits>.txt" beside the target, a name no
+// sweep takes.
+std::filesystem::path rescued_copy_name(const std::filesystem::path& target);
 
 // Removes the temporary files a killed run left beside `target`: names of
 // exactly the temporary pattern, regular files of this user, not locked by

@@ -21,7 +21,7 @@ class ExchangeFileTest : public testing::Test {
   void write(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
   }
-  std::string contents() { return read_exchange_file(path_); }
+  std::string contents() { return read_exchange_file(path_).bytes; }
   size_t entries() {
     return std::distance(fs::directory_iterator(dir_),
                          fs::directory_iterator());

@@ -251,11 +251,11 @@ int strace_call_number(
                     "-e", "trace=" + syscall};
   run_host(input, args, options);
   std::istringstream lines(read_bytes(log));
-  int number = 0, found = 0;
+  int number = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.find(" " + syscall + "(") == std::string::npos) continue;
     ++number;
-    if (is_target(line)) found = number;
+    if (is_target(line)) return number;
   }
-  return found;
+  return 0;
 }

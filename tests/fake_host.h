@@ -107,11 +107,11 @@ std::vector<std::string> strace_injecting(const std::string& inject,
                                           bool on_exchange_file = false);
 
 // Which of the calls to `syscall` that strace sees on "jwc_temp.txt" (its
-// -P filter, the one strace_injecting applies) is the last one whose traced
-// line (paths shown with -y) satisfies `is_target`: the number for an
-// injection's "when=", found from a listing run on `input` with `args`, so
-// that the fault hits that call wherever the code makes it. 0 when no call
-// matches or strace is missing.
+// -P filter, the one strace_injecting applies) is the first one whose
+// traced line (paths shown with -y) satisfies `is_target`, which sees the
+// lines in order: the number for an injection's "when=", found from a
+// listing run on `input` with `args`, so that the fault hits that call
+// wherever the code makes it. 0 when no call matches or strace is missing.
 int strace_call_number(const std::string& input,
                        const std::vector<std::string>& args,
                        const std::string& syscall,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -56,7 +57,7 @@ TEST(Faults, ExchangeFileIsNotARegularFile) {
   const struct {
     const char* what;
     const char* says;
-  } cases[] = {{"directory", "not a regular file"},
+  } cases[] = {{"directory", "is a directory"},
                {"dangling link", "link to nothing"},
                {"fifo", "not a regular file"}};
   for (const auto& c : cases) {
@@ -159,10 +160,13 @@ TEST(Faults, TwoRunsAtOnce) {
     write_bytes(dir + "/jwc_temp.txt", original);
     const int first = spawn_in_dir(dir, command);
     const int second = spawn_in_dir(dir, command);
-    EXPECT_EQ(wait_for(first).exit_status, 0);
-    EXPECT_EQ(wait_for(second).exit_status, 0);
-    // A run that started after the other finished read its output, which
-    // has no line records, and wrote that complete (empty) output.
+    // Both read the drawing: the first to finish replaces it, and the other
+    // finds the file changed and stops. Or one started after the other
+    // finished and read its output, which has no line records.
+    const int statuses[] = {wait_for(first).exit_status,
+                            wait_for(second).exit_status};
+    EXPECT_THAT(statuses, testing::Contains(0));
+    EXPECT_THAT(statuses, testing::Each(testing::AnyOf(0, 1)));
     const std::string now = read_bytes(dir + "/jwc_temp.txt");
     EXPECT_TRUE(now == complete || now.empty()) << now.size() << " bytes";
     EXPECT_EQ(directory_names(dir).size(), 1u);
@@ -255,17 +259,40 @@ TEST(OddInputs, HugeBandCountStopsAtTheFileSizeLimit) {
     if ((prefix).empty()) GTEST_SKIP() << "strace is not installed"; \
   } while (0)
 
-// The status of the file to be replaced, taken before the new one is made:
-// the last status call that follows the name itself.
-bool is_old_file_status(const std::string& line) {
+bool follows_the_name(const std::string& line) {
   return line.find("\"jwc_temp.txt\", {") != std::string::npos &&
          line.find("}, 0) = 0") != std::string::npos;
 }
 
-std::string old_file_status_fails(const std::string& input,
-                                  const std::string& error) {
-  const int when =
-      strace_call_number(input, {}, "newfstatat", is_old_file_status);
+// The status of the file to be replaced, taken before the new one is made:
+// the first status call that follows the name once the links have been
+// looked at.
+std::function<bool(const std::string&)> old_file_status() {
+  return [links_seen = false](const std::string& line) mutable {
+    if (line.find("AT_SYMLINK_NOFOLLOW") != std::string::npos)
+      links_seen = true;
+    return links_seen && follows_the_name(line);
+  };
+}
+
+// The status that checks, just before the rename, that the file is still
+// the one read: the next call of that kind.
+std::function<bool(const std::string&)> last_check_status() {
+  return [old_seen = false,
+          old = old_file_status()](const std::string& line) mutable {
+    if (!old_seen) {
+      old_seen = old(line);
+      return false;
+    }
+    return follows_the_name(line);
+  };
+}
+
+std::string status_fails(
+    const std::string& input,
+    const std::function<bool(const std::string&)>& which,
+    const std::string& error) {
+  const int when = strace_call_number(input, {}, "newfstatat", which);
   return "newfstatat:error=" + error + ":when=" + std::to_string(when);
 }
 
@@ -281,7 +308,13 @@ TEST(Faults, InjectedSystemCallFailures) {
     const char* says;
   } cases[] = {
       {"status",
-       strace_injecting(old_file_status_fails(original, "EIO"), true),
+       strace_injecting(status_fails(original, old_file_status(), "EIO"),
+                        true),
+       {},
+       "cannot read the status of \"jwc_temp.txt\""},
+      {"status just before the rename",
+       strace_injecting(status_fails(original, last_check_status(), "EIO"),
+                        true),
        {},
        "cannot read the status of \"jwc_temp.txt\""},
       {"permissions",
@@ -320,8 +353,8 @@ TEST(Faults, AFailedStatusDoesNotSkipTheReadOnlyCheck) {
   SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
   HostOptions options;
   const std::string original = records(3);
-  options.prefix =
-      strace_injecting(old_file_status_fails(original, "EACCES"), true);
+  options.prefix = strace_injecting(
+      status_fails(original, old_file_status(), "EACCES"), true);
   SKIP_WITHOUT_STRACE(options.prefix);
   options.read_only_exchange_file = true;
   expect_unchanged(run_host(original, {}, options), 1, original,
