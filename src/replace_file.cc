@@ -63,19 +63,34 @@ std::string not_writable(const std::string& shown,
          error_text(error);
 }
 
-// Just before the rename: the file is still the one that was read.
+bool same_file_as_read(const FileStamp& now, const FileStamp& read) {
+  return now.regular && now.device == read.device &&
+         now.inode == read.inode && now.size == read.size &&
+         now.mtime_ns == read.mtime_ns;
+}
+
+bool still_the_one_read(const fs::path& path, const FileStamp& read) {
+  FileStamp now;
+  std::error_code error;
+  return stat_path(path, true, now, error) && same_file_as_read(now, read);
+}
+
+// Just before the rename: the file is still the one that was read. What
+// remains is the moment between this check and the rename.
 void check_unchanged(const fs::path& path, const FileStamp& read) {
   FileStamp now;
   std::error_code error;
-  if (!stat_path(path, true, now, error) &&
-      error != std::errc::no_such_file_or_directory)
+  if (stat_path(path, true, now, error)) {
+    if (!same_file_as_read(now, read))
+      throw RunError(changed_while_read(path));
+  } else if (error == std::errc::no_such_file_or_directory) {
+    throw RunError(changed_while_read(path));
+  } else {
     throw RunError("cannot read the status of " +
                    quoted_text(path.u8string()) + ": " + error_text(error));
-  if (error || !now.regular ||
-      now.device != read.device || now.inode != read.inode ||
-      now.size != read.size || now.mtime_ns != read.mtime_ns)
-    throw RunError(changed_while_read(path));
+  }
 }
+
 }  // namespace
 
 void replace_file(const fs::path& path, const std::string& shown,
@@ -105,8 +120,12 @@ void replace_file(const fs::path& path, const std::string& shown,
     if (read) check_unchanged(path, *read);
     temp.commit();
   } catch (const RunError& e) {
+    // A file swapped or changed meanwhile is the real cause of what failed
+    // on it.
+    const std::string what = read && !still_the_one_read(path, *read)
+                                 ? changed_while_read(path)
+                                 : std::string(e.what());
     const std::string left = temp.roll_back();
-    if (left.empty()) throw;
-    throw RunError(e.what() + left, e.file_unchanged, e.kind);
+    throw RunError(what + left, e.file_unchanged, e.kind);
   }
 }

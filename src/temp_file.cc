@@ -151,9 +151,13 @@ void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
                    " the old file's permissions: " + error_text(error));
   std::string failed;
   if (old && !copy_attributes(target_, fd_, failed, error))
-    throw RunError("cannot give the new " + shown_ +
-                   " the old file's extended attribute \"" + failed +
-                   "\": " + error_text(error));
+    throw RunError(
+        failed.empty()
+            ? "cannot read the extended attributes of " + shown_ + ": " +
+                  error_text(error)
+            : "cannot give the new " + shown_ +
+                  " the old file's extended attribute \"" + failed +
+                  "\": " + error_text(error));
   // Every byte on the file, and no write error left for the close: some
   // file systems (network ones) report a full disk or quota only there.
   FileStamp written;

@@ -43,6 +43,11 @@ bool switch_to_nobody(const HostOptions& options) {
                        static_cast<rlim_t>(*options.file_size_limit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.process_limit) {
+    const rlimit limit{static_cast<rlim_t>(*options.process_limit),
+                       static_cast<rlim_t>(*options.process_limit)};
+    setrlimit(RLIMIT_NPROC, &limit);
+  }
   if (options.memory_limit) {
     const rlimit limit{static_cast<rlim_t>(*options.memory_limit),
                        static_cast<rlim_t>(*options.memory_limit)};
@@ -154,6 +159,7 @@ HostRun run_in_dir(const std::string& dir,
   if (pid == 0) exec_child(dir, command, out_fd, err_fd, options);
   close(out_fd);
   close(err_fd);
+  if (options.while_running) options.while_running(dir);
 
   HostRun run;
   const Ending ending = wait_for(pid);
@@ -239,16 +245,23 @@ std::vector<std::string> strace_injecting(const std::string& inject,
   return prefix;
 }
 
+bool have_tool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) ==
+         0;
+}
+
 int strace_call_number(
     const std::string& input, const std::vector<std::string>& args,
     const std::string& syscall,
-    const std::function<bool(const std::string&)>& is_target) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) return 0;
+    const std::function<bool(const std::string&)>& is_target,
+    bool on_exchange_file) {
+  if (!have_tool("strace")) return 0;
   const ScopedTempDir listing;
   const std::string log = listing / "calls";
   HostOptions options;
-  options.prefix = {"strace", "-f", "-y", "-P", "jwc_temp.txt", "-o", log,
-                    "-e", "trace=" + syscall};
+  options.prefix = {"strace", "-f", "-y", "-o", log, "-e", "trace=" + syscall};
+  if (on_exchange_file)
+    options.prefix.insert(options.prefix.end(), {"-P", "jwc_temp.txt"});
   run_host(input, args, options);
   std::istringstream lines(read_bytes(log));
   int number = 0;

@@ -32,9 +32,14 @@ struct HostOptions {
   bool read_only_exchange_file = false;
   // Standard error is a pipe whose reader has gone.
   bool closed_error_pipe = false;
+  // Limit on the processes and threads of the user (RLIMIT_NPROC); root
+  // ignores it, so use it with as_nobody.
+  std::optional<long long> process_limit;
   // Called with the program's directory once the exchange file is there,
-  // and again after the run, before anything is collected.
+  // while the program runs, and after the run, before anything is
+  // collected.
   std::function<void(const std::string&)> prepare;
+  std::function<void(const std::string&)> while_running;
   std::function<void(const std::string&)> check_after;
 };
 
@@ -112,7 +117,13 @@ std::vector<std::string> strace_injecting(const std::string& inject,
 // lines in order: the number for an injection's "when=", found from a
 // listing run on `input` with `args`, so that the fault hits that call
 // wherever the code makes it. 0 when no call matches or strace is missing.
+// With `on_exchange_file` false every call to `syscall` counts, as with
+// strace_injecting(..., false).
 int strace_call_number(const std::string& input,
                        const std::vector<std::string>& args,
                        const std::string& syscall,
-                       const std::function<bool(const std::string&)>& is_target);
+                       const std::function<bool(const std::string&)>& is_target,
+                       bool on_exchange_file = true);
+
+// Whether `tool` is on the PATH.
+bool have_tool(const std::string& tool);

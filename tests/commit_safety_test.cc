@@ -1,0 +1,407 @@
+// Between the read and the rename: a file changed meanwhile, a temporary
+// file that cannot be removed, owners and attributes carried over, and
+// the failures of locking, closing and creating threads, end to end.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "fake_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#define SKIP_ON_WINDOWS_BUILD(why)                                     \
+  do {                                                                 \
+    if (testing_windows_build()) {                                     \
+      GTEST_SKIP() << "not for the Windows build under Wine: " << why; \
+    }                                                                  \
+  } while (0)
+
+#define SKIP_WITHOUT(tool)                                             \
+  do {                                                                 \
+    if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed"; \
+  } while (0)
+
+using testing::HasSubstr;
+
+std::string records(int count) {
+  std::string text = "hq\r\n";
+  for (int i = 0; i < count; ++i)
+    text += " " + std::to_string(i) + " 2 3 " + std::to_string(i % 7) + "\r\n";
+  return text;
+}
+
+std::vector<std::string> strace_with(const std::vector<std::string>& injects) {
+  std::vector<std::string> prefix = {"strace", "-f", "--quiet=all", "-o",
+                                     "/dev/null"};
+  for (const std::string& inject : injects)
+    prefix.insert(prefix.end(), {"-e", "inject=" + inject});
+  return prefix;
+}
+
+// Waits until the run has made its temporary file.
+void wait_for_temp_file(const std::string& dir) {
+  for (int i = 0; i < 10000; ++i) {
+    for (const std::string& name : directory_names(dir))
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A change made after the read, while the new version is being finished
+// (the permission call is held up for a second), is never overwritten.
+TEST(ChangedAfterTheRead, StopsAndKeepsTheChange) {
+  SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
+  SKIP_WITHOUT("strace");
+  const std::string original = records(50);
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    std::function<void(const std::string&)> check;
+  } cases[] = {
+      {"a record appended",
+       [](const std::string& path) {
+         write_bytes(path, read_bytes(path) + " 1 2 3 4\r\n");
+       },
+       [&](const std::string& path) {
+         EXPECT_EQ(read_bytes(path), original + " 1 2 3 4\r\n");
+       }},
+      {"swapped for a FIFO",
+       [](const std::string& path) {
+         fs::remove(path);
+         ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+       },
+       [](const std::string& path) {
+         EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::fifo);
+       }},
+      {"swapped for a link",
+       [](const std::string& path) {
+         write_bytes(path + ".other", "other\r\n");
+         fs::remove(path);
+         fs::create_symlink("jwc_temp.txt.other", path);
+       },
+       [](const std::string& path) {
+         EXPECT_TRUE(fs::is_symlink(path));
+         EXPECT_EQ(read_bytes(path), "other\r\n");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOptions options;
+    options.prefix = strace_with({"fchmod:delay_enter=1000000"});
+    options.while_running = [&](const std::string& dir) {
+      wait_for_temp_file(dir);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      c.change(dir + "/jwc_temp.txt");
+    };
+    options.check_after = [&](const std::string& dir) {
+      c.check(dir + "/jwc_temp.txt");
+      fs::remove(dir + "/jwc_temp.txt");
+      fs::remove(dir + "/jwc_temp.txt.other");
+    };
+    const HostRun run = run_host(original, {}, options);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_THAT(run.standard_error, HasSubstr("changed while it was being read"));
+    EXPECT_THAT(run.other_files, testing::IsEmpty());
+  }
+}
+
+// When the temporary file cannot be removed after a failure, the message
+// names it and its size.
+TEST(LeftBehind, ATemporaryFileThatStaysIsNamed) {
+  SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
+  SKIP_WITHOUT("strace");
+  const std::string original = records(300);
+  HostOptions options;
+  options.prefix =
+      strace_with({"fchmod:error=EIO", "unlink:error=EPERM"});
+  const HostRun run = run_host(original, {}, options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.exchange_file, original);
+  ASSERT_EQ(run.other_files.size(), 1u);
+  const std::string& temp = run.other_files[0];
+  EXPECT_THAT(run.standard_error, HasSubstr("\"jwc_temp.txt." ));
+  EXPECT_THAT(run.standard_error, HasSubstr(temp.substr(13) + "\" ("));
+  EXPECT_THAT(run.standard_error,
+              HasSubstr("could not be removed (Operation not permitted)"));
+  EXPECT_THAT(run.standard_error, HasSubstr(" kB)"));
+  EXPECT_EQ(count_lines(run.standard_error), 1u);
+}
+
+TEST(LeftBehind, AnAppendOnlyDirectory) {
+  SKIP_ON_WINDOWS_BUILD("chattr is Linux's");
+  SKIP_WITHOUT("chattr");
+  if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root";
+  const std::string original = records(3);
+  bool marked = false;
+  HostOptions options;
+  options.prepare = [&](const std::string& dir) {
+    marked = std::system(("chattr +a " + dir + " 2>/dev/null").c_str()) == 0;
+  };
+  options.check_after = [&](const std::string& dir) {
+    if (!marked) return;
+    std::system(("chattr -a " + dir).c_str());
+  };
+  const HostRun run = run_host(original, {}, options);
+  if (!marked) GTEST_SKIP() << "this file system has no append-only mark";
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.exchange_file, original);
+  ASSERT_EQ(run.other_files.size(), 1u);
+  EXPECT_THAT(run.standard_error,
+              HasSubstr(run.other_files[0] + "\" (" ));
+  EXPECT_THAT(run.standard_error, HasSubstr("is left behind"));
+}
+
+struct Ids {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+};
+
+Ids ids_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0);
+  return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// Root rewriting another user's file leaves it that user's.
+TEST(Carried, OwnerGroupAndMode) {
+  SKIP_ON_WINDOWS_BUILD("Linux owners");
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own another's file";
+  HostOptions options;
+  options.prepare = [](const std::string& dir) {
+    ASSERT_EQ(chown((dir + "/jwc_temp.txt").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod((dir + "/jwc_temp.txt").c_str(), 0640), 0);
+  };
+  Ids after{};
+  options.check_after = [&](const std::string& dir) {
+    after = ids_of(dir + "/jwc_temp.txt");
+  };
+  const HostRun run = run_host(records(3), {}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(after.owner, 65534u);
+  EXPECT_EQ(after.group, 65534u);
+  EXPECT_EQ(after.mode, 0640u);
+}
+
+TEST(Carried, UserAttributes) {
+  SKIP_ON_WINDOWS_BUILD("extended attributes are Linux's");
+  bool set = false;
+  std::string value;
+  HostOptions options;
+  options.prepare = [&](const std::string& dir) {
+    set = setxattr((dir + "/jwc_temp.txt").c_str(), "user.origin", "drawing",
+                   7, 0) == 0;
+  };
+  options.check_after = [&](const std::string& dir) {
+    char text[64];
+    const ssize_t n =
+        getxattr((dir + "/jwc_temp.txt").c_str(), "user.origin", text, 64);
+    if (n >= 0) value.assign(text, static_cast<size_t>(n));
+  };
+  const HostRun run = run_host(records(3), {}, options);
+  if (!set) GTEST_SKIP() << "this file system keeps no user attributes";
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(value, "drawing");
+}
+
+std::string acl_of(const std::string& path) {
+  const ScopedTempDir out;
+  std::system(("getfacl -cp " + path + " > " + (out / "acl") + " 2>/dev/null")
+                  .c_str());
+  return read_bytes(out / "acl");
+}
+
+TEST(Carried, AccessControlList) {
+  SKIP_ON_WINDOWS_BUILD("POSIX ACLs");
+  SKIP_WITHOUT("setfacl");
+  bool set = false;
+  std::string before, after;
+  HostOptions options;
+  options.prepare = [&](const std::string& dir) {
+    const std::string path = dir + "/jwc_temp.txt";
+    set = std::system(("setfacl -m u:daemon:rw " + path + " 2>/dev/null")
+                          .c_str()) == 0;
+    before = acl_of(path);
+  };
+  options.check_after = [&](const std::string& dir) {
+    after = acl_of(dir + "/jwc_temp.txt");
+  };
+  const HostRun run = run_host(records(3), {}, options);
+  if (!set) GTEST_SKIP() << "this file system keeps no ACLs";
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_THAT(after, HasSubstr("user:daemon:rw-"));
+  EXPECT_EQ(after, before);
+}
+
+// A user who may write another user's file through its ACL cannot hand it
+// to themselves: the ACL's entries would then grant other rights.
+TEST(Carried, AnAclWhoseOwnerCannotBeKeptIsRefused) {
+  SKIP_ON_WINDOWS_BUILD("POSIX ACLs");
+  SKIP_WITHOUT("setfacl");
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up another's file";
+  bool set = false;
+  HostOptions options;
+  options.as_nobody = true;
+  options.prepare = [&](const std::string& dir) {
+    const std::string path = dir + "/jwc_temp.txt";
+    ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+    set = std::system(("setfacl -m u:daemon:rw,u:nobody:rw " + path +
+                       " 2>/dev/null")
+                          .c_str()) == 0;
+  };
+  const std::string original = records(3);
+  const HostRun run = run_host(original, {}, options);
+  if (!set) GTEST_SKIP() << "this file system keeps no ACLs";
+  if (run.exit_status == 125) GTEST_SKIP() << "cannot become \"nobody\" here";
+  expect_unchanged(run, 1, original, "access control list");
+}
+
+// What was made is removed when the lock or its checks fail, and a signal
+// that comes while the temporary file is being made waits until it can
+// remove it.
+TEST(CreateAndArm, FailuresAndSignalsLeaveNothing) {
+  SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
+  SKIP_WITHOUT("strace");
+  const std::string original = records(3);
+  const auto temp_status = [seen = false](const std::string& line) mutable {
+    seen = seen || line.find(".tmp") != std::string::npos;
+    return seen && line.find(".tmp") != std::string::npos;
+  };
+  const int temp_status_call = strace_call_number(
+      original, {}, "newfstatat", temp_status, false);
+  const auto create = [](const std::string& line) {
+    return line.find("O_CREAT|O_EXCL") != std::string::npos;
+  };
+  const int create_call =
+      strace_call_number(original, {}, "openat", create, false);
+  const struct {
+    const char* name;
+    std::string inject;
+    int signal;  // the signal that must end it, or 0
+    const char* says;
+  } cases[] = {
+      {"lock fails once", "flock:error=ENOLCK:when=1", 0,
+       "cannot lock the temporary file beside \"jwc_temp.txt\": No locks "
+       "available"},
+      {"lock always fails", "flock:error=ENOLCK", 0, "No locks available"},
+      {"its status fails",
+       "newfstatat:error=EIO:when=" + std::to_string(temp_status_call), 0,
+       "cannot read the status of the temporary file"},
+      {"a signal at the lock", "flock:signal=SIGTERM:when=1", SIGTERM, ""},
+      {"a signal at the create",
+       "openat:signal=SIGTERM:when=" + std::to_string(create_call), SIGTERM,
+       ""},
+      {"a signal at its status",
+       "newfstatat:signal=SIGHUP:when=" + std::to_string(temp_status_call),
+       SIGHUP, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOptions options;
+    options.prefix = strace_with({c.inject});
+    const HostRun run = run_host(original, {}, options);
+    if (c.signal) {
+      EXPECT_EQ(run.signal, c.signal);
+      EXPECT_EQ(run.exchange_file, original);
+      EXPECT_THAT(run.other_files, testing::IsEmpty());
+    } else {
+      expect_unchanged(run, 1, original, c.says);
+    }
+  }
+}
+
+// Errors that some file systems report only at close, and a file shorter
+// than what was written, are seen while the old file can still be kept.
+TEST(BeforeTheRename, CloseErrorsAndAShortFileStop) {
+  SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
+  SKIP_WITHOUT("strace");
+  const std::string original = records(300);
+  const auto temp_close = [](const std::string& line) {
+    return line.find(".tmp>") != std::string::npos;
+  };
+  const int close_call =
+      strace_call_number(original, {}, "close", temp_close, false);
+  const struct {
+    const char* name;
+    std::string inject;
+    const char* says;
+  } cases[] = {
+      {"close fails",
+       "close:error=EIO:when=" + std::to_string(close_call),
+       "cannot write the new \"jwc_temp.txt\": Input/output error"},
+      // The write is not made, yet reported as done in part.
+      {"a write that did not happen", "write:retval=7:when=1",
+       "the new \"jwc_temp.txt\" holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOptions options;
+    options.prefix = strace_with({c.inject});
+    expect_unchanged(run_host(original, {}, options), 1, original, c.says);
+  }
+}
+
+TEST(Limits, OneThreadIsEnough) {
+  SKIP_ON_WINDOWS_BUILD("process limits are Linux's");
+  if (geteuid() != 0) GTEST_SKIP() << "root ignores the limit: run as nobody";
+  const std::string original = records(10000);
+  const HostRun reference = run_host(original, {});
+  HostOptions options;
+  options.as_nobody = true;
+  options.process_limit = 1;
+  const HostRun run = run_host(original, {}, options);
+  if (run.exit_status == 125) GTEST_SKIP() << "cannot become \"nobody\" here";
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_TRUE(run.exchange_file == reference.exchange_file);
+}
+
+TEST(Limits, NotEnoughMemorySaysHowMuch) {
+  SKIP_ON_WINDOWS_BUILD("address-space limits are Linux's");
+  if (std::getenv("GRADBANDS_SANITIZED"))
+    GTEST_SKIP() << "sanitizer runtimes reserve more than the limit";
+  std::string input;
+  const std::string line = "lc1 " + std::string(1019, 'x') + "\r\n";
+  while (input.size() < (96u << 20)) input += line;
+  HostOptions options;
+  options.memory_limit = 64ll << 20;
+  expect_unchanged(run_host(input, {}, options), 1, input,
+                   "not enough memory to read \"jwc_temp.txt\" (101 MB)");
+}
+
+TEST(Messages, AnImmutableFileIsCalledSo) {
+  SKIP_ON_WINDOWS_BUILD("chattr is Linux's");
+  SKIP_WITHOUT("chattr");
+  bool marked = false;
+  HostOptions options;
+  options.prepare = [&](const std::string& dir) {
+    marked = std::system(("chattr +i " + dir + "/jwc_temp.txt 2>/dev/null")
+                             .c_str()) == 0;
+  };
+  options.check_after = [&](const std::string& dir) {
+    if (marked) std::system(("chattr -i " + dir + "/jwc_temp.txt").c_str());
+  };
+  const std::string original = records(3);
+  const HostRun run = run_host(original, {}, options);
+  if (!marked) GTEST_SKIP() << "cannot mark a file immutable here";
+  expect_unchanged(run, 1, original, "\"jwc_temp.txt\" is marked immutable");
+}
+
+TEST(Messages, APreviewNameTooLongIsCalledSo) {
+  const std::string name(300, 'p');
+  const std::string original = records(3);
+  const HostRun run = run_host(original, {"--preview", name + ".svg"});
+  expect_unchanged(run, 1, original, "is longer than the system allows");
+}
+
+}  // namespace
