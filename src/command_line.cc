@@ -44,9 +44,13 @@ void apply_command_line(const std::vector<std::string>& args,
     if (ec == std::errc::result_out_of_range)
       throw UsageError("the value of " + shown_arg(original) +
                        " is out of range (-2147483648 to 2147483647)");
-    if (ec != std::errc())
+    if (ec != std::errc()) {
+      // "help" or "version" typed without dashes reads as a setting.
+      const bool word = arg.size() > 1 && arg[1] >= 'a' && arg[1] <= 'z';
       throw UsageError("the argument " + shown_arg(original) +
-                       " has no whole number after its letter");
+                       " has no whole number after its letter" +
+                       (word ? "; for the usage, run gradbands --help" : ""));
+    }
     switch (a1) {
       case 's':
         settings.start_color = value;
@@ -64,19 +68,40 @@ void apply_command_line(const std::vector<std::string>& args,
   }
 }
 
+namespace {
+
+// The option an argument names, in its "--" form: "--help" for "/HELP" or
+// "-help", "--preview=x" for "/preview=x"; empty when it names none. Only
+// known words count in the Windows spellings, so that "-s5" stays an
+// ignored argument.
+std::string option_name(const std::string& arg) {
+  if (arg == "/?" || arg == "-?" || arg == "-h") return "--help";
+  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
+      std::isalpha(static_cast<unsigned char>(arg[2])))
+    return arg;
+  if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return "";
+  const std::string rest = lowercase_ascii(arg.substr(1));
+  const std::string word = rest.substr(0, rest.find('='));
+  if (word == "help" || word == "version" || word == "preview" ||
+      word == "show")
+    return "--" + word + arg.substr(1 + word.size());
+  return "";
+}
+
+}  // namespace
+
 Options read_options(const std::vector<std::string>& args) {
   Options options;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool is_option = arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
-                           std::isalpha(static_cast<unsigned char>(arg[2]));
-    if (arg == "--help" || arg == "/?" || arg == "-?" || arg == "-h" ||
-        arg == "-help") {  // the last four: the ways Windows users ask
+    const std::string arg = option_name(args[i]);
+    if (arg.empty()) {
+      options.setting_args.push_back(args[i]);
+    } else if (arg == "--help") {
       options.help = true;
-    } else if (!is_option) {
-      options.setting_args.push_back(arg);
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--show") {
+      options.show = true;
     } else if ((arg == "--preview" || arg.rfind("--preview=", 0) == 0) &&
                options.preview) {
       throw UsageError("--preview is given twice");
@@ -88,9 +113,11 @@ Options read_options(const std::vector<std::string>& args) {
       if (arg.size() == 10) throw UsageError(kPreviewNeedsName);
       options.preview = arg.substr(10);
     } else {
-      throw UsageError("unknown option " + shown_arg(arg) + " (try --help)");
+      throw UsageError("unknown option " + shown_arg(args[i]) + " (try --help)");
     }
   }
+  if (options.show && !options.preview && !options.help && !options.version)
+    throw UsageError("--show opens a preview: give --preview FILE.svg too");
   return options;
 }
 
@@ -140,8 +167,12 @@ std::string usage_text() {
          "                  rewriting " +
          file +
          ": try new settings this way\n"
-         "  --help          show this text (also /?, -?, -h, -help)\n"
-         "  --version       show the version\n"
+         "  --show          open the preview in the system's viewer once it "
+         "is written\n"
+         "  --help          show this text (also /?, -?, -h, /help, -help)\n"
+         "  --version       show the version (also /version, -version)\n"
+         "On Windows the options may also be written /preview, -preview, and "
+         "so on.\n"
          "\n"
          "Exit status: 0 done (also for --help, --version and a preview);\n"
          "1 " +

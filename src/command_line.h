@@ -18,19 +18,24 @@ void apply_command_line(const std::vector<std::string>& args,
                         Settings& settings);
 
 // What the options ask for. An option is an argument starting with "--" and
-// a letter; every other argument is left for apply_command_line.
+// a letter, or one of the Windows spellings of a known option ("/help",
+// "-preview", ... in any letter case); every other argument is left for
+// apply_command_line.
 struct Options {
   bool help = false;
   bool version = false;
   std::optional<std::string> preview;  // the SVG file to write instead
+  bool show = false;                   // open the preview once written
   std::vector<std::string> setting_args;
 };
 
 // Takes the options out of `args`. "--preview FILE" and "--preview=FILE"
 // name the picture; the word after "--preview" is always its file name.
-// "/?", "-?", "-h" and "-help" ask for help as "--help" does.
-// Throws a usage RunError for an unknown option, a missing file name or a
-// second preview, so that a mistyped option never lets a run go ahead.
+// "/?", "-?", "-h" and "-help" ask for help as "--help" does; "/preview",
+// "-preview", "/help", "/version" and "-version" are their "--" forms.
+// Throws a usage RunError for an unknown option, a missing file name, a
+// second preview or --show without one, so that a mistyped option never
+// lets a run go ahead.
 Options read_options(const std::vector<std::string>& args);
 
 // The text --help prints.

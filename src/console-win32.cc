@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <vector>
 
 #include "console.h"
 
@@ -37,7 +41,19 @@ void print_error(const std::string& line) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode;
   if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
-    const std::wstring text = wide(line);
+    // Broken at spaces rather than mid-word by the console. A line of the
+    // window's full width would make the console add an empty one.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    std::string shown = line;
+    if (GetConsoleScreenBufferInfo(error, &info)) {
+      const int width = info.srWindow.Right - info.srWindow.Left + 1;
+      const bool ends = !shown.empty() && shown.back() == '\n';
+      if (ends) shown.pop_back();
+      shown = wrap_to_width(shown, width > 1 ? static_cast<size_t>(width - 1)
+                                             : 0);
+      if (ends) shown += '\n';
+    }
+    const std::wstring text = wide(shown);
     DWORD written;
     WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written,
                   nullptr);
@@ -47,15 +63,123 @@ void print_error(const std::string& line) {
   std::fflush(stderr);
 }
 
+namespace {
+
+using QueryProcess = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+
+QueryProcess query_process() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(
+                     GetProcAddress(ntdll, "NtQueryInformationProcess")))
+               : nullptr;
+}
+
+// A counted string of another 64-bit process: its length in bytes and
+// where its characters are.
+struct RemoteText {
+  USHORT length, maximum_length;
+  uint32_t padding;
+  uint64_t buffer;
+};
+
+// ProcessCommandLineInformation (Windows 8.1 and later): the command line
+// as a counted string followed by its characters.
+constexpr ULONG kProcessCommandLineInformation = 60;
+
+bool asked_command_line(QueryProcess query, HANDLE process, std::wstring& line) {
+  std::vector<unsigned char> buffer(sizeof(RemoteText) + 65536);
+  ULONG size = 0;
+  if (query(process, kProcessCommandLineInformation, buffer.data(),
+            static_cast<ULONG>(buffer.size()), &size) < 0)
+    return false;
+  RemoteText text;
+  std::memcpy(&text, buffer.data(), sizeof text);
+  line.assign(reinterpret_cast<const wchar_t*>(
+                  static_cast<uintptr_t>(text.buffer)),
+              text.length / sizeof(wchar_t));
+  return true;
+}
+
+// Where that class is unknown (Wine, older Windows): from the process's
+// parameters, through its environment block. Offsets of the 64-bit
+// layouts: PEB.ProcessParameters at 0x20, their CommandLine at 0x70.
+bool read_command_line(QueryProcess query, HANDLE process, std::wstring& line) {
+  struct {
+    LONG exit_status;
+    uint64_t peb;
+    uint64_t rest[4];
+  } basic{};
+  ULONG size = 0;
+  if (query(process, 0, &basic, sizeof basic, &size) < 0 || !basic.peb)
+    return false;
+  const auto read = [&](uint64_t address, void* out, size_t bytes) {
+    SIZE_T got = 0;
+    return ReadProcessMemory(process,
+                             reinterpret_cast<const void*>(
+                                 static_cast<uintptr_t>(address)),
+                             out, bytes, &got) &&
+           got == bytes;
+  };
+  uint64_t parameters = 0;
+  RemoteText text{};
+  if (!read(basic.peb + 0x20, &parameters, sizeof parameters) ||
+      !read(parameters + 0x70, &text, sizeof text))
+    return false;
+  line.resize(text.length / sizeof(wchar_t));
+  return read(text.buffer, line.data(), line.size() * sizeof(wchar_t));
+}
+
+bool command_line_of(HANDLE process, std::wstring& line) {
+  const QueryProcess query = query_process();
+  return query && (asked_command_line(query, process, line) ||
+                   read_command_line(query, process, line));
+}
+
+bool is_cmd(HANDLE process) {
+  wchar_t image[MAX_PATH];
+  DWORD size = MAX_PATH;
+  if (!QueryFullProcessImageNameW(process, 0, image, &size)) return false;
+  std::wstring name(image, size);
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  return _wcsicmp(name.c_str(), L"cmd.exe") == 0;
+}
+
+ConsoleProcess console_process(DWORD id) {
+  ConsoleProcess process;
+  const HANDLE handle = OpenProcess(
+      PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+  if (!handle) return process;
+  std::wstring line;
+  process.ends_with_its_batch =
+      is_cmd(handle) && command_line_of(handle, line) && runs_one_command(line);
+  CloseHandle(handle);
+  return process;
+}
+
+}  // namespace
+
 ConsoleFacts read_console_facts() {
   ConsoleFacts facts;
-  DWORD processes[2];
-  facts.only_process = GetConsoleProcessList(processes, 2) == 1;
+  std::vector<DWORD> ids(16);
+  for (;;) {
+    const DWORD n =
+        GetConsoleProcessList(ids.data(), static_cast<DWORD>(ids.size()));
+    if (n <= ids.size()) {
+      ids.resize(n);
+      break;
+    }
+    ids.resize(n);
+  }
+  const DWORD self = GetCurrentProcessId();
+  for (const DWORD id : ids)
+    if (id != self) facts.others.push_back(console_process(id));
   DWORD mode;
   facts.input_is_console =
       GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
   const HWND window = GetConsoleWindow();
   facts.window_visible = window && IsWindowVisible(window);
+  // No console at all: nothing to keep open.
+  facts.window_visible = facts.window_visible && !ids.empty();
   return facts;
 }
 

@@ -1,26 +1,56 @@
 // The console the user meets on Windows, where the drawing application
-// starts gradbands in a console window of its own that closes the moment
-// the program ends: the command line as the user typed it, messages in the
-// console's own characters, and keeping a failure's message on screen.
-// On POSIX only the decision exists (it is tested everywhere) and messages
-// go to standard error as bytes.
+// starts gradbands, usually through a batch file, in a console window of
+// its own that closes the moment the batch ends: the command line as the
+// user typed it, messages in the console's own characters and wrapped to
+// its width, and keeping what was printed on screen until the user has
+// read it. On POSIX only the decisions exist (they are tested everywhere)
+// and messages go to standard error as bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-// What decides whether the window vanishes with the process.
-struct ConsoleFacts {
-  bool only_process = false;      // no other process shares the console
-  bool input_is_console = false;  // standard input is that console
-  bool window_visible = false;    // the console has a window on screen
+// Another process attached to the same console.
+struct ConsoleProcess {
+  // A command interpreter (cmd.exe) running one command or batch and then
+  // ending ("/c"), as a batch file started from the application is; false
+  // for an interactive one and for any other program, and when its command
+  // line cannot be read.
+  bool ends_with_its_batch = false;
 };
 
-// True when a run ending with `exit_status` should wait for Enter before
-// the window closes: it failed, and the window would take the message with
-// it. A script, a cmd window, redirected input or a hidden console never
-// waits.
-bool should_wait_for_enter(int exit_status, const ConsoleFacts& facts);
+// What decides whether the window vanishes with the process.
+struct ConsoleFacts {
+  std::vector<ConsoleProcess> others;  // the other processes on the console
+  bool input_is_console = false;       // standard input is that console
+  bool window_visible = false;         // the console has a window on screen
+};
+
+// What the run printed for the user to read.
+enum class Printed {
+  nothing,      // a successful rewrite
+  failure,      // a message of a failed run
+  information,  // a preview's summary, the usage, the version
+};
+
+// True when the run should wait for Enter before the window closes: it
+// printed something, and the window would take it away at once because
+// nothing else keeps it open: every other process on the console is a
+// command interpreter that ends with its batch. A cmd window, a program
+// that started gradbands and stays, redirected input or a hidden console
+// never wait.
+bool should_wait_for_enter(Printed printed, const ConsoleFacts& facts);
+
+// True when cmd.exe's command line `command_line` runs one command and
+// ends: its switches, before the command, hold "/c" (any case, alone or
+// with others such as "/d /c" or "/s/c"), not "/k".
+bool runs_one_command(const std::wstring& command_line);
+
+// `text` broken at spaces into lines of at most `width` characters, each
+// continuation indented by two spaces; a word longer than a line stays
+// whole. A width below 20 leaves the text as it is.
+std::string wrap_to_width(const std::string& text, size_t width);
 
 // Writes one message line (UTF-8, with its line end) to standard error.
 void print_error(const std::string& line);

@@ -343,6 +343,8 @@ bool remove_if_unlocked(const fs::path& path) {
   return stale;
 }
 
+std::string unusable_file_name(const fs::path&) { return ""; }
+
 bool is_quota_exceeded(const std::error_code& error) {
   return error.category() == std::generic_category() &&
          error.value() == EDQUOT;

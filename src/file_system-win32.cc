@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cwchar>
+#include <cwctype>
+#include <iterator>
 
 #include "file_system.h"
 
@@ -212,6 +215,30 @@ bool remove_if_unlocked(const fs::path& path) {
 
 // Writes go through the runtime, which reports a used-up quota as a full
 // disk.
+std::string unusable_file_name(const fs::path& path) {
+  const std::wstring name = path.filename().native();
+  // The file systems' own limit on one name.
+  if (name.size() > 255)
+    return "its name is longer than the system allows (255 characters)";
+  for (const wchar_t c : name)
+    if (c < 32 || std::wcschr(L"<>:\"|?*", c))
+      return "Windows allows none of the characters < > : \" | ? * in a "
+             "file name";
+  std::wstring stem = name.substr(0, name.find(L'.'));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+  bool device = std::find(std::begin(kDevices), std::end(kDevices), stem) !=
+                std::end(kDevices);
+  device = device || (stem.size() == 4 &&
+                      (stem.compare(0, 3, L"COM") == 0 ||
+                       stem.compare(0, 3, L"LPT") == 0) &&
+                      stem[3] >= L'1' && stem[3] <= L'9');
+  if (device)
+    return "Windows reserves its name for a device";
+  return "";
+}
+
 bool is_quota_exceeded(const std::error_code&) { return false; }
 
 std::string error_text(const std::error_code& error) {

@@ -114,6 +114,11 @@ bool remove_if_unlocked(const fs::path& path);
 // True for the error of a used-up disk quota.
 bool is_quota_exceeded(const std::error_code& error);
 
+// Why no file of the name `path` ends in can be made here, or "" when one
+// can: Windows reserves device names (NUL, CON, COM1, ... with or without
+// an extension) and the characters < > : " | ? *.
+std::string unusable_file_name(const fs::path& path);
+
 // The message for `error`, in words.
 std::string error_text(const std::error_code& error);
 

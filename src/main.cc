@@ -21,6 +21,7 @@
 #include "preview.h"
 #include "records.h"
 #include "replace_file.h"
+#include "viewer.h"
 
 #ifdef __MINGW32__
 // Arguments arrive as the platform splits them: "*" is not a file list.
@@ -46,8 +47,9 @@ void report(const std::string& what, bool file_unchanged) {
   print_error(line + "\n");
 }
 
-void run_preview(const std::string& preview, const Records& records,
+void run_preview(const Options& options, const Records& records,
                  const Plan& plan) {
+  const std::string& preview = *options.preview;
   uint64_t left_out = 0;
   replace_file(std::filesystem::u8path(preview),
                "the preview " + quoted_text(preview),
@@ -59,22 +61,42 @@ void run_preview(const std::string& preview, const Records& records,
     print_error("gradbands: " + std::to_string(left_out) +
                 " bands with coordinates that are not finite were left "
                 "out of the preview\n");
+  std::string why;
+  if (options.show &&
+      !open_in_viewer(std::filesystem::u8path(preview), why))
+    print_error("gradbands: note: the preview was written, but no viewer "
+                "could be started: " +
+                why + "\n");
 }
 
-int run(const std::vector<std::string>& args) {
+// What the run ended with, and what it printed for the user to read.
+struct Outcome {
+  int status = 0;
+  Printed printed = Printed::nothing;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+  const Outcome informed{0, Printed::information};
   try {
     const Options options = read_options(args);
     if (options.help) {
       std::fputs(usage_text().c_str(), stdout);
-      return 0;
+      return informed;
     }
     if (options.version) {
       std::puts("gradbands " GRADBANDS_VERSION);
-      return 0;
+      return informed;
     }
     if (options.preview && names_exchange_file(*options.preview))
       throw UsageError("the preview cannot be written over \"" +
                        std::string(kExchangeFileName) + "\"");
+    if (options.preview) {
+      const std::string problem =
+          unusable_file_name(std::filesystem::u8path(*options.preview));
+      if (!problem.empty())
+        throw RunError("cannot write the preview " +
+                       quoted_text(*options.preview) + ": " + problem);
+    }
     Settings settings;
     apply_command_line(options.setting_args, settings);
     const Plan plan = make_plan(settings);
@@ -82,7 +104,8 @@ int run(const std::vector<std::string>& args) {
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
     const Records records = parse_line_records(file.bytes);
     if (options.preview) {
-      run_preview(*options.preview, records, plan);
+      run_preview(options, records, plan);
+      return informed;
     } else {
       replace_file(kExchangeFileName, quoted_text(kExchangeFileName),
                    [&](const BlockSink& sink) {
@@ -92,15 +115,15 @@ int run(const std::vector<std::string>& args) {
     }
   } catch (const RunError& e) {
     report(e.what(), e.file_unchanged);
-    return static_cast<int>(e.kind);
+    return {static_cast<int>(e.kind), Printed::failure};
   } catch (const std::bad_alloc&) {
     report("not enough memory", true);
-    return static_cast<int>(Failure::file);
+    return {static_cast<int>(Failure::file), Printed::failure};
   } catch (const std::exception& e) {
     report(e.what(), true);
-    return static_cast<int>(Failure::file);
+    return {static_cast<int>(Failure::file), Printed::failure};
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -111,14 +134,15 @@ int run(const std::vector<std::string>& args) {
 // letters (a fullwidth n would become a setting's "n").
 int wmain(int argc, wchar_t** argv) {
   install_cleanup_handlers();
-  const int status = run(utf8_arguments(argc, argv));
+  const Outcome outcome = run(utf8_arguments(argc, argv));
   std::fflush(stdout);
-  if (should_wait_for_enter(status, read_console_facts())) wait_for_enter();
-  return status;
+  if (should_wait_for_enter(outcome.printed, read_console_facts()))
+    wait_for_enter();
+  return outcome.status;
 }
 #else
 int main(int argc, char** argv) {
   install_cleanup_handlers();
-  return run(std::vector<std::string>(argv + 1, argv + argc));
+  return run(std::vector<std::string>(argv + 1, argv + argc)).status;
 }
 #endif

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "fake_host.h"
 #include "xml_reader.h"
@@ -143,14 +145,15 @@ TEST(PreviewOption, NotesBandsLeftOut) {
 
 TEST(Options, HelpAndVersionTouchNothing) {
   for (const char* option :
-       {"--help", "--version", "/?", "-?", "-h", "-help"}) {
+       {"--help", "--version", "/?", "-?", "-h", "-help", "/help", "/HELP",
+        "-Help", "/version", "-version", "/Version"}) {
     SCOPED_TRACE(option);
     const HostRun run = run_host(kDrawing, {"n0", option, "nx"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.standard_error, "");
     EXPECT_EQ(run.exchange_file, kDrawing);
     EXPECT_TRUE(run.other_files.empty());
-    if (std::string(option) != "--version") {
+    if (std::string(option).find_first_of("vV") == std::string::npos) {
       for (const char* mention : {"sN", "eN", "nN", "hN", "5658198", "16777215",
                                   "--preview", "Exit status", "low", "red"})
         EXPECT_THAT(run.standard_output, testing::HasSubstr(mention));
@@ -170,7 +173,10 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
         std::vector<std::string>{"--preview", "jwc_temp.txt"},
         std::vector<std::string>{"--preview", "p.svg", "--preview", "q.svg"},
         std::vector<std::string>{"--preview=p.svg", "--preview", "p.svg"},
-        std::vector<std::string>{"--preview=./jwc_temp.txt"}}) {
+        std::vector<std::string>{"--preview=./jwc_temp.txt"},
+        std::vector<std::string>{"--show"},
+        std::vector<std::string>{"/preview"},
+        std::vector<std::string>{"-preview", "p.svg", "/PREVIEW", "q.svg"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const HostRun run = run_host(kDrawing, args);
     EXPECT_EQ(run.exit_status, 2);
@@ -182,6 +188,88 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
   const HostRun run = run_host(kDrawing, {"--", "--5", "n2"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(count_lines(*run.exchange_file), 8u);
+}
+
+// The Windows spellings are the options themselves; what only looks like a
+// setting or an option keeps being ignored.
+TEST(Options, WindowsSpellingsAreOptions) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/preview", "p.svg", "n4"},
+        std::vector<std::string>{"-preview", "p.svg", "n4"},
+        std::vector<std::string>{"-PREVIEW", "p.svg", "n4"},
+        std::vector<std::string>{"/Preview=p.svg", "n4"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const HostRun run = run_host(kDrawing, args);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(run.exchange_file, kDrawing);
+    EXPECT_THAT(run.standard_output, testing::HasSubstr("4 bands each"));
+    EXPECT_EQ(run.other_files, std::vector<std::string>{"p.svg"});
+  }
+  const HostRun run = run_host(kDrawing, {"-s5", "x5", "/n7", "n2"});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(count_lines(*run.exchange_file), 2u * 2 * 2);
+}
+
+TEST(Options, ASettingThatIsAWordPointsToTheHelp) {
+  const HostRun run = run_host(kDrawing, {"help"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(run.standard_error,
+              testing::HasSubstr("for the usage, run gradbands --help"));
+  EXPECT_EQ(run.exchange_file, kDrawing);
+}
+
+TEST(PreviewOption, NamesWindowsReservesAreRefused) {
+  if (!testing_windows_build())
+    GTEST_SKIP() << "only Windows reserves these names";
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"NUL", "reserves its name for a device"},
+      {"con.svg", "reserves its name for a device"},
+      {"Com1.svg", "reserves its name for a device"},
+      {"LPT9", "reserves its name for a device"},
+      {"a?.svg", "none of the characters"},
+      {"a<b.svg", "none of the characters"},
+      {"sub/x|y.svg", "none of the characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_unchanged(run_host(kDrawing, {"--preview", c.name}), 1, kDrawing,
+                     c.says);
+  }
+}
+
+// --show starts the system's opener on the picture, and a missing one is
+// only a note.
+TEST(PreviewOption, ShowOpensThePicture) {
+  if (testing_windows_build())
+    GTEST_SKIP() << "not for the Windows build under Wine: the opener is a "
+                    "shell script";
+  const ScopedTempDir bin;
+  const std::string opened = bin / "opened";
+  write_bytes(bin / "xdg-open",
+              "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+  chmod((bin / "xdg-open").c_str(), 0755);
+  HostOptions options;
+  options.command = {"env", "PATH=" + bin.path(), program_command().back()};
+  const HostRun run =
+      run_host(kDrawing, {"--preview", "p.svg", "--show"}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_error, "");
+  for (int i = 0; i < 100 && read_bytes(opened).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(read_bytes(opened), "p.svg");
+
+  const ScopedTempDir empty;
+  options.command = {"env", "PATH=" + empty.path(), program_command().back()};
+  const HostRun unopened =
+      run_host(kDrawing, {"--preview", "p.svg", "--show"}, options);
+  EXPECT_EQ(unopened.exit_status, 0);
+  EXPECT_THAT(unopened.standard_error,
+              testing::HasSubstr("no viewer could be started"));
+  EXPECT_EQ(count_lines(unopened.standard_error), 1u);
+  EXPECT_THAT(unopened.standard_output, testing::HasSubstr("20 bands each"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the release zip as a Windows user gets it: exactly gradbands.exe,
-# README.txt and LICENSE.txt, the text files with CR LF line ends, and the
+# its two batch files, README.txt and LICENSE.txt, the text files with CR LF
+# line ends, and the
 # .exe's version resource carrying the project's version.
 # usage: check_package.sh ZIP VERSION
 set -euo pipefail
@@ -11,15 +12,15 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 listed="$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')"
-if [ "$listed" != "LICENSE.txt README.txt gradbands.exe " ]; then
+if [ "$listed" != "LICENSE.txt README.txt gradbands-preview.bat gradbands.bat gradbands.exe " ]; then
   echo "check_package: the zip holds: $listed" >&2
   exit 1
 fi
 cmake -E tar xf "$zip"
-for text in README.txt LICENSE.txt; do
+for text in README.txt LICENSE.txt gradbands.bat gradbands-preview.bat; do
   lines=$(grep -c '' "$text")
   crlf=$(grep -c $'\r$' "$text" || true)
-  if [ "$lines" -lt 5 ] || [ "$lines" != "$crlf" ]; then
+  if [ "$lines" -lt 3 ] || [ "$lines" != "$crlf" ]; then
     echo "check_package: $text: $crlf of $lines lines end in CR LF" >&2
     exit 1
   fi
@@ -37,4 +38,4 @@ for expected in ProductName FileDescription "The gradbands authors" \
     exit 1
   }
 done
-echo "check_package: $(basename "$zip") holds the .exe (version $version), README.txt and LICENSE.txt with CR LF"
+echo "check_package: $(basename "$zip") holds the .exe (version $version), its batch files, README.txt and LICENSE.txt with CR LF"

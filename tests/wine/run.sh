@@ -31,8 +31,13 @@ ctest --preset wine -V "$@" >"$log" 2>&1 || status=$?
 sed -n '/tests passed, /,$p' "$log"
 if [ "$status" -ne 0 ]; then
   echo "== failures (the whole output is in $log):"
-  grep -E -B3 -A25 "^[0-9]+: .*(Failure|FAILED)" "$log" | head -400
+  for n in $(sed -n 's/^[[:space:]]*\([0-9][0-9]*\) - .*(Failed)$/\1/p' "$log"); do
+    grep -E "^$n: " "$log" | head -60
+  done
 fi
+echo "== the batch files, and a real console window"
+bash tests/wine/batch_and_console.sh "build/windows/gradbands-$version-win64.zip" ||
+  status=1
 echo "== skipped under Wine, and why:"
 grep -E "^[0-9]+: .*not for the Windows build" "$log" | sed 's/^[0-9]*: *//' | sort -u
 exit "$status"
