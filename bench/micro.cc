@@ -50,8 +50,8 @@ void BM_BandRecord(benchmark::State& state) {
   char out[kBandRecordMaxChars];
   int j = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(write_band(
-        out, texts, band_corners(segment, (j++ % 20) * 50.0, 50.0)));
+    benchmark::DoNotOptimize(
+        write_band(out, texts, band_corners(segment, (j++ % 20) * 50.0, 50.0)));
     benchmark::ClobberMemory();
   }
 }

@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const RunError&) {
     return 0;
   }
-  if (static_cast<int64_t>(segments.size()) * plan.band_count >
-      kMaxBandRecords)
+  if (static_cast<int64_t>(segments.size()) * plan.band_count > kMaxBandRecords)
     return 0;
 
   std::string out;

@@ -69,7 +69,8 @@ std::string line_to_band(const std::string& line, double offset,
   BandTexts texts = start_band_texts(segment);
   std::string out(kBandRecordMaxChars, '\0');
   out.resize(static_cast<size_t>(
-      write_band(out.data(), texts, band_corners(segment, offset, band_height)) -
+      write_band(out.data(), texts,
+                 band_corners(segment, offset, band_height)) -
       out.data()));
   return out;
 }

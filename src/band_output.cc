@@ -68,9 +68,9 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
       *out++ = '\r';
       *out++ = '\n';
     }
-    out = write_band(out, texts,
-                     band_corners(job.segments[s], band_offset(plan, j),
-                                  plan.band_height));
+    out = write_band(
+        out, texts,
+        band_corners(job.segments[s], band_offset(plan, j), plan.band_height));
     *out++ = '\r';
     *out++ = '\n';
     writer.advance(out);
@@ -117,8 +117,8 @@ void write_bands(const std::vector<Segment>& segments, const Plan& plan,
   }
   // Chunks aim below a block: one that overflows it makes its worker wait
   // for the writer.
-  const uint64_t per_chunk = std::max<uint64_t>(
-      1, static_cast<uint64_t>(kChunkTarget / pair_size));
+  const uint64_t per_chunk =
+      std::max<uint64_t>(1, static_cast<uint64_t>(kChunkTarget / pair_size));
   const uint64_t chunks = (pairs + per_chunk - 1) / per_chunk;
   write_chunks_in_order(
       static_cast<size_t>(chunks), workers, kRecordPairCapacity,

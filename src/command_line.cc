@@ -113,7 +113,8 @@ Options read_options(const std::vector<std::string>& args) {
       if (arg.size() == 10) throw UsageError(kPreviewNeedsName);
       options.preview = arg.substr(10);
     } else {
-      throw UsageError("unknown option " + shown_arg(args[i]) + " (try --help)");
+      throw UsageError("unknown option " + shown_arg(args[i]) +
+                       " (try --help)");
     }
   }
   if (options.show && !options.preview && !options.help && !options.version)

@@ -6,4 +6,3 @@
 void print_error(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
-

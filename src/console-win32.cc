@@ -2,8 +2,8 @@
 // window open until the user has read a message.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -49,8 +49,8 @@ void print_error(const std::string& line) {
       const int width = info.srWindow.Right - info.srWindow.Left + 1;
       const bool ends = !shown.empty() && shown.back() == '\n';
       if (ends) shown.pop_back();
-      shown = wrap_to_width(shown, width > 1 ? static_cast<size_t>(width - 1)
-                                             : 0);
+      shown =
+          wrap_to_width(shown, width > 1 ? static_cast<size_t>(width - 1) : 0);
       if (ends) shown += '\n';
     }
     const std::wstring text = wide(shown);
@@ -86,7 +86,8 @@ struct RemoteText {
 // as a counted string followed by its characters.
 constexpr ULONG kProcessCommandLineInformation = 60;
 
-bool asked_command_line(QueryProcess query, HANDLE process, std::wstring& line) {
+bool asked_command_line(QueryProcess query, HANDLE process,
+                        std::wstring& line) {
   std::vector<unsigned char> buffer(sizeof(RemoteText) + 65536);
   ULONG size = 0;
   if (query(process, kProcessCommandLineInformation, buffer.data(),
@@ -94,9 +95,9 @@ bool asked_command_line(QueryProcess query, HANDLE process, std::wstring& line) 
     return false;
   RemoteText text;
   std::memcpy(&text, buffer.data(), sizeof text);
-  line.assign(reinterpret_cast<const wchar_t*>(
-                  static_cast<uintptr_t>(text.buffer)),
-              text.length / sizeof(wchar_t));
+  line.assign(
+      reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(text.buffer)),
+      text.length / sizeof(wchar_t));
   return true;
 }
 
@@ -114,10 +115,10 @@ bool read_command_line(QueryProcess query, HANDLE process, std::wstring& line) {
     return false;
   const auto read = [&](uint64_t address, void* out, size_t bytes) {
     SIZE_T got = 0;
-    return ReadProcessMemory(process,
-                             reinterpret_cast<const void*>(
-                                 static_cast<uintptr_t>(address)),
-                             out, bytes, &got) &&
+    return ReadProcessMemory(
+               process,
+               reinterpret_cast<const void*>(static_cast<uintptr_t>(address)),
+               out, bytes, &got) &&
            got == bytes;
   };
   uint64_t parameters = 0;
@@ -146,8 +147,8 @@ bool is_cmd(HANDLE process) {
 
 ConsoleProcess console_process(DWORD id) {
   ConsoleProcess process;
-  const HANDLE handle = OpenProcess(
-      PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+  const HANDLE handle =
+      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
   if (!handle) return process;
   std::wstring line;
   process.ends_with_its_batch =
@@ -210,4 +211,3 @@ std::vector<std::string> utf8_arguments(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
   return args;
 }
-

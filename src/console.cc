@@ -6,10 +6,9 @@
 bool should_wait_for_enter(Printed printed, const ConsoleFacts& facts) {
   return printed != Printed::nothing && facts.input_is_console &&
          facts.window_visible &&
-         std::all_of(facts.others.begin(), facts.others.end(),
-                     [](const ConsoleProcess& p) {
-                       return p.ends_with_its_batch;
-                     });
+         std::all_of(
+             facts.others.begin(), facts.others.end(),
+             [](const ConsoleProcess& p) { return p.ends_with_its_batch; });
 }
 
 namespace {
@@ -54,9 +53,9 @@ namespace {
 
 // Characters, not bytes: UTF-8 continuation bytes take no column.
 size_t columns(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -65,8 +64,8 @@ std::string wrap_to_width(const std::string& text, size_t width) {
   if (width < 20 || columns(text) <= width) return text;
   constexpr char kIndent[] = "  ";
   std::string out;
-  size_t used = 0;     // columns on the current line
-  bool fresh = true;   // nothing but the indent on it yet
+  size_t used = 0;    // columns on the current line
+  bool fresh = true;  // nothing but the indent on it yet
   for (size_t i = 0; i <= text.size();) {
     const size_t space = std::min(text.find(' ', i), text.size());
     const std::string word = text.substr(i, space - i);

@@ -334,25 +334,21 @@ bool remove_if_unlocked(const fs::path& path) {
   // A living run holds its lock; a killed one's is gone with it. Removed
   // while locked, so that no new run can have taken it meanwhile.
   FileStamp open, named;
-  const bool stale = lock_exclusive(fd, false, error) &&
-                     stat_descriptor(fd, open, error) &&
-                     stat_path(path, false, named, error) &&
-                     open.device == named.device && open.inode == named.inode &&
-                     remove_file(path, error);
+  const bool stale =
+      lock_exclusive(fd, false, error) && stat_descriptor(fd, open, error) &&
+      stat_path(path, false, named, error) && open.device == named.device &&
+      open.inode == named.inode && remove_file(path, error);
   close_file(fd, error);
   return stale;
 }
 
-std::string unusable_file_name(const fs::path&) { return ""; }
+std::string unusable_file_name(const fs::path& /*path*/) { return ""; }
 
 bool is_quota_exceeded(const std::error_code& error) {
-  return error.category() == std::generic_category() &&
-         error.value() == EDQUOT;
+  return error.category() == std::generic_category() && error.value() == EDQUOT;
 }
 
-std::string error_text(const std::error_code& error) {
-  return error.message();
-}
+std::string error_text(const std::error_code& error) { return error.message(); }
 
 void install_cleanup_handlers() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
@@ -361,7 +357,7 @@ void install_cleanup_handlers() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void arm_cleanup(const fs::path& path, int) {
+void arm_cleanup(const fs::path& path, int /*fd*/) {
   const std::string& text = path.native();
   if (text.size() >= sizeof armed.path) return;
   armed.set.store(0);

@@ -39,9 +39,9 @@ FileStamp stamp_of(const struct _stat64& st) {
 
 int open_wide(const fs::path& path, int flags, std::error_code& error) {
   int fd = -1;
-  const errno_t e = _wsopen_s(&fd, path.c_str(),
-                              flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
-                              _S_IREAD | _S_IWRITE);
+  const errno_t e =
+      _wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                _S_IREAD | _S_IWRITE);
   if (e != 0) {
     error = std::error_code(e, std::generic_category());
     return -1;
@@ -230,12 +230,12 @@ std::string unusable_file_name(const fs::path& path) {
   static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
   bool device = std::find(std::begin(kDevices), std::end(kDevices), stem) !=
                 std::end(kDevices);
-  device = device || (stem.size() == 4 &&
-                      (stem.compare(0, 3, L"COM") == 0 ||
-                       stem.compare(0, 3, L"LPT") == 0) &&
-                      stem[3] >= L'1' && stem[3] <= L'9');
-  if (device)
-    return "Windows reserves its name for a device";
+  device =
+      device ||
+      (stem.size() == 4 &&
+       (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+       stem[3] >= L'1' && stem[3] <= L'9');
+  if (device) return "Windows reserves its name for a device";
   return "";
 }
 

@@ -62,11 +62,11 @@ void run_preview(const Options& options, const Records& records,
                 " bands with coordinates that are not finite were left "
                 "out of the preview\n");
   std::string why;
-  if (options.show &&
-      !open_in_viewer(std::filesystem::u8path(preview), why))
-    print_error("gradbands: note: the preview was written, but no viewer "
-                "could be started: " +
-                why + "\n");
+  if (options.show && !open_in_viewer(std::filesystem::u8path(preview), why))
+    print_error(
+        "gradbands: note: the preview was written, but no viewer "
+        "could be started: " +
+        why + "\n");
 }
 
 // What the run ended with, and what it printed for the user to read.
@@ -107,11 +107,12 @@ Outcome run(const std::vector<std::string>& args) {
       run_preview(options, records, plan);
       return informed;
     } else {
-      replace_file(kExchangeFileName, quoted_text(kExchangeFileName),
-                   [&](const BlockSink& sink) {
-                     write_bands(records.segments, plan, sink);
-                   },
-                   &file.stamp);
+      replace_file(
+          kExchangeFileName, quoted_text(kExchangeFileName),
+          [&](const BlockSink& sink) {
+            write_bands(records.segments, plan, sink);
+          },
+          &file.stamp);
     }
   } catch (const RunError& e) {
     report(e.what(), e.file_unchanged);

@@ -23,7 +23,8 @@ std::string quoted_text(std::string_view text, size_t max_bytes) {
 }
 
 std::string size_words(uint64_t bytes) {
-  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  if (bytes < 1000)
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
   const char* const units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
   double value = static_cast<double>(bytes) / 1000;
   int unit = 0;

@@ -2,9 +2,7 @@
 
 #include <cctype>
 
-bool is_c_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 namespace {
 
@@ -34,7 +32,8 @@ std::from_chars_result read_int32(std::string_view text, int32_t& value) {
   // from_chars takes a '-' itself but no '+', and must not see a second sign.
   const char* number = p;
   if (p != end && (*p == '+' || *p == '-')) ++p;
-  if (p == end || !is_digit(*p)) return {text.data(), std::errc::invalid_argument};
+  if (p == end || !is_digit(*p))
+    return {text.data(), std::errc::invalid_argument};
   if (*number == '+') number = p;
   return std::from_chars(number, end, value, 10);
 }

@@ -165,8 +165,7 @@ void write_chunks_in_order(
     } else {
       OutputBuffer buffer(block_buffer_size(slack));
       BlockWriter alone(buffer, sink);
-      for (size_t chunk = 0; chunk < chunk_count; ++chunk)
-        format(chunk, alone);
+      for (size_t chunk = 0; chunk < chunk_count; ++chunk) format(chunk, alone);
       alone.flush();
     }
   } catch (...) {

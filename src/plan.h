@@ -9,10 +9,10 @@
 #include "settings.h"
 
 struct Plan {
-  int32_t band_count = 0;   // at least 1
-  double band_height = 0;   // total height / band count; negative: upward
+  int32_t band_count = 0;  // at least 1
+  double band_height = 0;  // total height / band count; negative: upward
   ColorRamp ramp;
-  int32_t end_color = 0;    // as asked for: the ramp may stop short of it
+  int32_t end_color = 0;  // as asked for: the ramp may stop short of it
 };
 
 // Throws a usage RunError for settings the run cannot use: fewer than one

@@ -139,10 +139,9 @@ Records parse_line_records(std::string_view jwg_dat) {
   uint64_t lines_before = 0;
   for (const Slice& slice : slices) {
     if (slice.bad_line)
-      throw RunError(
-          "line " + std::to_string(lines_before + slice.bad_line) +
-          " is not a valid line record (" + slice.bad_reason +
-          "): " + quoted_text(slice.bad_text, 80));
+      throw RunError("line " + std::to_string(lines_before + slice.bad_line) +
+                     " is not a valid line record (" + slice.bad_reason +
+                     "): " + quoted_text(slice.bad_text, 80));
     lines_before += slice.lines;
   }
   return records;

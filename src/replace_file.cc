@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "file_system.h"
 #include "exchange_file.h"
+#include "file_system.h"
 #include "message.h"
 #include "temp_file.h"
 
@@ -45,7 +45,6 @@ fs::path resolve_links(const fs::path& path) {
                  ": too many links in a row");
 }
 
-
 // Why this process may not write the file, as a truncating open would
 // have refused it.
 std::string not_writable(const std::string& shown,
@@ -59,14 +58,13 @@ std::string not_writable(const std::string& shown,
   // The one case where access is refused for want of a right no user has.
   if (error == std::errc::operation_not_permitted)
     return shown + " is marked immutable, so no one may change it";
-  return "cannot tell whether " + shown + " may be written: " +
-         error_text(error);
+  return "cannot tell whether " + shown +
+         " may be written: " + error_text(error);
 }
 
 bool same_file_as_read(const FileStamp& now, const FileStamp& read) {
-  return now.regular && now.device == read.device &&
-         now.inode == read.inode && now.size == read.size &&
-         now.mtime_ns == read.mtime_ns;
+  return now.regular && now.device == read.device && now.inode == read.inode &&
+         now.size == read.size && now.mtime_ns == read.mtime_ns;
 }
 
 bool still_the_one_read(const fs::path& path, const FileStamp& read) {
@@ -81,13 +79,12 @@ void check_unchanged(const fs::path& path, const FileStamp& read) {
   FileStamp now;
   std::error_code error;
   if (stat_path(path, true, now, error)) {
-    if (!same_file_as_read(now, read))
-      throw RunError(changed_while_read(path));
+    if (!same_file_as_read(now, read)) throw RunError(changed_while_read(path));
   } else if (error == std::errc::no_such_file_or_directory) {
     throw RunError(changed_while_read(path));
   } else {
-    throw RunError("cannot read the status of " +
-                   quoted_text(path.u8string()) + ": " + error_text(error));
+    throw RunError("cannot read the status of " + quoted_text(path.u8string()) +
+                   ": " + error_text(error));
   }
 }
 

@@ -47,7 +47,6 @@ fs::path rescued_copy_name(const fs::path& target) {
 
 namespace {
 
-
 // The reason in words a user acts on.
 std::string reason(const std::error_code& error) {
   if (error == std::errc::no_space_on_device) return "the disk is full";
@@ -106,7 +105,8 @@ TempFile::TempFile(const fs::path& target, std::string shown)
     // creation and the lock; then it is no longer ours to use or remove.
     FileStamp open, named;
     const bool status_read = stat_descriptor(fd, open, error);
-    const bool named_read = status_read && stat_path(path_, false, named, error);
+    const bool named_read =
+        status_read && stat_path(path_, false, named, error);
     if (!status_read ||
         (!named_read && error != std::errc::no_such_file_or_directory)) {
       const std::string left = roll_back();
@@ -151,13 +151,12 @@ void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
                    " the old file's permissions: " + error_text(error));
   std::string failed;
   if (old && !copy_attributes(target_, fd_, failed, error))
-    throw RunError(
-        failed.empty()
-            ? "cannot read the extended attributes of " + shown_ + ": " +
-                  error_text(error)
-            : "cannot give the new " + shown_ +
-                  " the old file's extended attribute \"" + failed +
-                  "\": " + error_text(error));
+    throw RunError(failed.empty()
+                       ? "cannot read the extended attributes of " + shown_ +
+                             ": " + error_text(error)
+                       : "cannot give the new " + shown_ +
+                             " the old file's extended attribute \"" + failed +
+                             "\": " + error_text(error));
   // Every byte on the file, and no write error left for the close: some
   // file systems (network ones) report a full disk or quota only there.
   FileStamp written;

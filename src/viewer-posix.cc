@@ -8,8 +8,6 @@
 
 #include "viewer.h"
 
-extern char** environ;
-
 bool open_in_viewer(const std::filesystem::path& file, std::string& why) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

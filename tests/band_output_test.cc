@@ -93,7 +93,8 @@ TEST(WriteBands, ThreadedOutputIsTheSameBytes) {
   const double height = total / bands;
   const ColorRamp ramp = prepare_ramp(255, 16711680, bands);
   Blocks blocks;
-  const std::string out = written(segments, 255, 16711680, bands, total, &blocks);
+  const std::string out =
+      written(segments, 255, 16711680, bands, total, &blocks);
   std::string expected;
   for (const Segment& s : segments) {
     char line[400];

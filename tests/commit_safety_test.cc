@@ -111,7 +111,8 @@ TEST(ChangedAfterTheRead, StopsAndKeepsTheChange) {
     };
     const HostRun run = run_host(original, {}, options);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_THAT(run.standard_error, HasSubstr("changed while it was being read"));
+    EXPECT_THAT(run.standard_error,
+                HasSubstr("changed while it was being read"));
     EXPECT_THAT(run.other_files, testing::IsEmpty());
   }
 }
@@ -123,14 +124,13 @@ TEST(LeftBehind, ATemporaryFileThatStaysIsNamed) {
   SKIP_WITHOUT("strace");
   const std::string original = records(300);
   HostOptions options;
-  options.prefix =
-      strace_with({"fchmod:error=EIO", "unlink:error=EPERM"});
+  options.prefix = strace_with({"fchmod:error=EIO", "unlink:error=EPERM"});
   const HostRun run = run_host(original, {}, options);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.exchange_file, original);
   ASSERT_EQ(run.other_files.size(), 1u);
   const std::string& temp = run.other_files[0];
-  EXPECT_THAT(run.standard_error, HasSubstr("\"jwc_temp.txt." ));
+  EXPECT_THAT(run.standard_error, HasSubstr("\"jwc_temp.txt."));
   EXPECT_THAT(run.standard_error, HasSubstr(temp.substr(13) + "\" ("));
   EXPECT_THAT(run.standard_error,
               HasSubstr("could not be removed (Operation not permitted)"));
@@ -157,8 +157,7 @@ TEST(LeftBehind, AnAppendOnlyDirectory) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.exchange_file, original);
   ASSERT_EQ(run.other_files.size(), 1u);
-  EXPECT_THAT(run.standard_error,
-              HasSubstr(run.other_files[0] + "\" (" ));
+  EXPECT_THAT(run.standard_error, HasSubstr(run.other_files[0] + "\" ("));
   EXPECT_THAT(run.standard_error, HasSubstr("is left behind"));
 }
 
@@ -200,8 +199,8 @@ TEST(Carried, UserAttributes) {
   std::string value;
   HostOptions options;
   options.prepare = [&](const std::string& dir) {
-    set = setxattr((dir + "/jwc_temp.txt").c_str(), "user.origin", "drawing",
-                   7, 0) == 0;
+    set = setxattr((dir + "/jwc_temp.txt").c_str(), "user.origin", "drawing", 7,
+                   0) == 0;
   };
   options.check_after = [&](const std::string& dir) {
     char text[64];
@@ -217,8 +216,8 @@ TEST(Carried, UserAttributes) {
 
 std::string acl_of(const std::string& path) {
   const ScopedTempDir out;
-  std::system(("getfacl -cp " + path + " > " + (out / "acl") + " 2>/dev/null")
-                  .c_str());
+  std::system(
+      ("getfacl -cp " + path + " > " + (out / "acl") + " 2>/dev/null").c_str());
   return read_bytes(out / "acl");
 }
 
@@ -230,8 +229,8 @@ TEST(Carried, AccessControlList) {
   HostOptions options;
   options.prepare = [&](const std::string& dir) {
     const std::string path = dir + "/jwc_temp.txt";
-    set = std::system(("setfacl -m u:daemon:rw " + path + " 2>/dev/null")
-                          .c_str()) == 0;
+    set = std::system(
+              ("setfacl -m u:daemon:rw " + path + " 2>/dev/null").c_str()) == 0;
     before = acl_of(path);
   };
   options.check_after = [&](const std::string& dir) {
@@ -256,9 +255,9 @@ TEST(Carried, AnAclWhoseOwnerCannotBeKeptIsRefused) {
   options.prepare = [&](const std::string& dir) {
     const std::string path = dir + "/jwc_temp.txt";
     ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
-    set = std::system(("setfacl -m u:daemon:rw,u:nobody:rw " + path +
-                       " 2>/dev/null")
-                          .c_str()) == 0;
+    set = std::system(
+              ("setfacl -m u:daemon:rw,u:nobody:rw " + path + " 2>/dev/null")
+                  .c_str()) == 0;
   };
   const std::string original = records(3);
   const HostRun run = run_host(original, {}, options);
@@ -278,8 +277,8 @@ TEST(CreateAndArm, FailuresAndSignalsLeaveNothing) {
     seen = seen || line.find(".tmp") != std::string::npos;
     return seen && line.find(".tmp") != std::string::npos;
   };
-  const int temp_status_call = strace_call_number(
-      original, {}, "newfstatat", temp_status, false);
+  const int temp_status_call =
+      strace_call_number(original, {}, "newfstatat", temp_status, false);
   const auto create = [](const std::string& line) {
     return line.find("O_CREAT|O_EXCL") != std::string::npos;
   };
@@ -337,8 +336,7 @@ TEST(BeforeTheRename, CloseErrorsAndAShortFileStop) {
     std::string inject;
     const char* says;
   } cases[] = {
-      {"close fails",
-       "close:error=EIO:when=" + std::to_string(close_call),
+      {"close fails", "close:error=EIO:when=" + std::to_string(close_call),
        "cannot write the new \"jwc_temp.txt\": Input/output error"},
       // The write is not made, yet reported as done in part.
       {"a write that did not happen", "write:retval=7:when=1",
@@ -385,8 +383,9 @@ TEST(Messages, AnImmutableFileIsCalledSo) {
   bool marked = false;
   HostOptions options;
   options.prepare = [&](const std::string& dir) {
-    marked = std::system(("chattr +i " + dir + "/jwc_temp.txt 2>/dev/null")
-                             .c_str()) == 0;
+    marked =
+        std::system(
+            ("chattr +i " + dir + "/jwc_temp.txt 2>/dev/null").c_str()) == 0;
   };
   options.check_after = [&](const std::string& dir) {
     if (marked) std::system(("chattr -i " + dir + "/jwc_temp.txt").c_str());

@@ -13,21 +13,35 @@ TEST(ShouldWaitForEnter, OnlyWhenTheWindowWouldTakeWhatWasPrinted) {
     ConsoleFacts facts;
     bool wait;
   } cases[] = {
-      {"a failure, alone in its window", Printed::failure, {{}, true, true},
+      {"a failure, alone in its window",
+       Printed::failure,
+       {{}, true, true},
        true},
-      {"a failure in a batch file's window", Printed::failure,
-       {{batch}, true, true}, true},
-      {"nested batch files", Printed::failure, {{batch, batch}, true, true},
+      {"a failure in a batch file's window",
+       Printed::failure,
+       {{batch}, true, true},
        true},
-      {"a preview from a batch file", Printed::information,
-       {{batch}, true, true}, true},
+      {"nested batch files",
+       Printed::failure,
+       {{batch, batch}, true, true},
+       true},
+      {"a preview from a batch file",
+       Printed::information,
+       {{batch}, true, true},
+       true},
       {"a success never waits", Printed::nothing, {{}, true, true}, false},
-      {"a success from a batch file", Printed::nothing, {{batch}, true, true},
+      {"a success from a batch file",
+       Printed::nothing,
+       {{batch}, true, true},
        false},
-      {"an interactive cmd window", Printed::failure, {{other}, true, true},
+      {"an interactive cmd window",
+       Printed::failure,
+       {{other}, true, true},
        false},
-      {"a batch started from a cmd window", Printed::failure,
-       {{batch, other}, true, true}, false},
+      {"a batch started from a cmd window",
+       Printed::failure,
+       {{batch, other}, true, true},
+       false},
       {"input redirected", Printed::failure, {{batch}, false, true}, false},
       {"a hidden console", Printed::failure, {{batch}, true, false}, false},
   };
@@ -67,10 +81,12 @@ TEST(WrapToWidth, BreaksAtSpacesAndIndents) {
   EXPECT_EQ(wrap_to_width(message, 10), message) << "too narrow to help";
   // A word longer than the line stays whole; a multibyte name counts its
   // characters.
-  EXPECT_EQ(wrap_to_width("cannot read " + std::string(30, 'x') + " at all", 20),
-            "cannot read\n  " + std::string(30, 'x') + "\n  at all");
-  EXPECT_EQ(wrap_to_width("\xe5\x9b\xb3\xe5\x9b\xb3 ab cd ef gh ij kl mn op", 20),
-            "\xe5\x9b\xb3\xe5\x9b\xb3 ab cd ef gh ij kl\n  mn op");
+  EXPECT_EQ(
+      wrap_to_width("cannot read " + std::string(30, 'x') + " at all", 20),
+      "cannot read\n  " + std::string(30, 'x') + "\n  at all");
+  EXPECT_EQ(
+      wrap_to_width("\xe5\x9b\xb3\xe5\x9b\xb3 ab cd ef gh ij kl mn op", 20),
+      "\xe5\x9b\xb3\xe5\x9b\xb3 ab cd ef gh ij kl\n  mn op");
 }
 
 }  // namespace

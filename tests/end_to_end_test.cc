@@ -172,7 +172,10 @@ const CauseCase kCauses[] = {
        return options;
      },
      "\"jwc_temp.txt\" is read-only"},
-    {"directory_not_writable", posix_only, {}, read_only_dir,
+    {"directory_not_writable",
+     posix_only,
+     {},
+     read_only_dir,
      "cannot replace \"jwc_temp.txt\": its directory is not writable (the "
      "file itself may be)"},
     {"disk_full",
@@ -195,7 +198,9 @@ const CauseCase kCauses[] = {
      [] { return HostOptions(); },
      "cannot write the preview \"pictures/p.svg\": its directory does not "
      "exist"},
-    {"preview_in_a_read_only_directory", posix_only, {"--preview", "p.svg"},
+    {"preview_in_a_read_only_directory",
+     posix_only,
+     {"--preview", "p.svg"},
      read_only_dir,
      "cannot replace the preview \"p.svg\": its directory is not writable"},
     {"preview_name_with_a_line_break",
@@ -216,11 +221,10 @@ TEST_P(Messages, NameTheRealCause) {
   expect_unchanged(run, 1, original, c.says);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, Messages, testing::ValuesIn(kCauses),
-    [](const testing::TestParamInfo<CauseCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Causes, Messages, testing::ValuesIn(kCauses),
+                         [](const testing::TestParamInfo<CauseCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // No file: say where it was looked for, and do not call it unchanged.
 TEST(MissingFile, SaysWhereItWasLookedForNotUnchanged) {

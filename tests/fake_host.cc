@@ -246,15 +246,14 @@ std::vector<std::string> strace_injecting(const std::string& inject,
 }
 
 bool have_tool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) ==
-         0;
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-int strace_call_number(
-    const std::string& input, const std::vector<std::string>& args,
-    const std::string& syscall,
-    const std::function<bool(const std::string&)>& is_target,
-    bool on_exchange_file) {
+int strace_call_number(const std::string& input,
+                       const std::vector<std::string>& args,
+                       const std::string& syscall,
+                       const std::function<bool(const std::string&)>& is_target,
+                       bool on_exchange_file) {
   if (!have_tool("strace")) return 0;
   const ScopedTempDir listing;
   const std::string log = listing / "calls";

@@ -30,9 +30,9 @@ std::errc double_status(std::string_view text) {
 
 TEST(IsCSpace, TheCLocalesWhiteSpace) {
   for (int c = -128; c < 128; ++c)
-    EXPECT_EQ(is_c_space(static_cast<char>(c)),
-              c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-                  c == '\r')
+    EXPECT_EQ(is_c_space(static_cast<char>(c)), c == ' ' || c == '\t' ||
+                                                    c == '\n' || c == '\v' ||
+                                                    c == '\f' || c == '\r')
         << c;
 }
 
@@ -54,8 +54,7 @@ TEST(ReadInt32, ReadsLeadingNumber) {
       {"-2147483648", INT32_MIN},
       {"00000000000000000000001", 1},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(int32_of(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(int32_of(c.text), c.value) << c.text;
 }
 
 TEST(ReadInt32, Rejects) {
@@ -84,8 +83,7 @@ TEST(ReadDouble, ReadsLongestPrefix) {
           {"1e-310", 1e-310},  // subnormal: a double holds it
           {"0e-999", 0},
       };
-  for (const auto& c : cases)
-    EXPECT_EQ(double_of(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(double_of(c.text), c.value) << c.text;
   EXPECT_TRUE(std::signbit(double_of("-0")));
   EXPECT_EQ(double_of("inf"), HUGE_VAL);
   EXPECT_EQ(double_of("-Infinity"), -HUGE_VAL);

@@ -19,7 +19,6 @@ int thread_count() {
   return -1;
 }
 
-
 TEST(WriteChunksInOrder, SinkSeesChunksInOrderWhateverTheirSpeed) {
   for (int workers : {1, 2, 4}) {
     std::string out;

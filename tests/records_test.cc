@@ -103,8 +103,7 @@ TEST(ParseLineRecords, LargeFileReadsAsASmallOneDoes) {
 TEST(ParseLineRecord, RejectsMalformed) {
   for (const char* line :
        {" ", " 1 2 3", " 1 2 3 ", "  1 2 3 4", " 1  2 3 4", " 1 2 3 x",
-        " a 2 3 4", " 1 2 3 1e999", " 1 2 3 1e-999", " 1 2 3 \t"})
-  {
+        " a 2 3 4", " 1 2 3 1e999", " 1 2 3 1e-999", " 1 2 3 \t"}) {
     Segment segment;
     std::string why;
     EXPECT_FALSE(parse_line_record(line, segment, why)) << line;

@@ -288,10 +288,9 @@ std::function<bool(const std::string&)> last_check_status() {
   };
 }
 
-std::string status_fails(
-    const std::string& input,
-    const std::function<bool(const std::string&)>& which,
-    const std::string& error) {
+std::string status_fails(const std::string& input,
+                         const std::function<bool(const std::string&)>& which,
+                         const std::string& error) {
   const int when = strace_call_number(input, {}, "newfstatat", which);
   return "newfstatat:error=" + error + ":when=" + std::to_string(when);
 }
@@ -308,8 +307,7 @@ TEST(Faults, InjectedSystemCallFailures) {
     const char* says;
   } cases[] = {
       {"status",
-       strace_injecting(status_fails(original, old_file_status(), "EIO"),
-                        true),
+       strace_injecting(status_fails(original, old_file_status(), "EIO"), true),
        {},
        "cannot read the status of \"jwc_temp.txt\""},
       {"status just before the rename",
