@@ -98,6 +98,23 @@ double pair_size_estimate(const BandJob& job, uint64_t pairs) {
 
 }  // namespace
 
+uint64_t least_output_size(const std::vector<Segment>& segments,
+                           const Plan& plan) {
+  // "lc10 N\r\n" with at least one digit, and "sl " + 8 numbers + 7
+  // spaces + "\r\n", the x texts as they are and the y texts at least
+  // "0.000000".
+  constexpr double kFixedPart = 8 + 3 + 7 + 2 + 4 * 8;
+  char text[kFixed6MaxChars];
+  double x_texts = 0;
+  for (const Segment& segment : segments)
+    x_texts += 2.0 * static_cast<double>((format_fixed6(text, segment.ax) - text) +
+                                         (format_fixed6(text, segment.bx) - text));
+  const double bands = plan.band_count;
+  const double size =
+      bands * (static_cast<double>(segments.size()) * kFixedPart + x_texts);
+  return size >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(size);
+}
+
 void write_bands(const std::vector<Segment>& segments, const Plan& plan,
                  const BlockSink& sink) {
   if (segments.empty()) return;

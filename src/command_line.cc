@@ -32,15 +32,17 @@ std::string color_words(int32_t packed) {
 
 }  // namespace
 
-void apply_command_line(const std::vector<std::string>& args,
-                        Settings& settings) {
+std::vector<std::string> apply_command_line(
+    const std::vector<std::string>& args, Settings& settings) {
+  std::vector<std::string> notes;
   for (const std::string& original : args) {
     const std::string arg = lowercase_ascii(original);
     if (arg.empty()) continue;
     const char a1 = arg[0];
     if (a1 != 's' && a1 != 'e' && a1 != 'n' && a1 != 'h') continue;
     int32_t value = 0;
-    const std::errc ec = read_int32(std::string_view(arg).substr(1), value).ec;
+    const std::string_view text = std::string_view(arg).substr(1);
+    const auto [end, ec] = read_int32(text, value);
     if (ec == std::errc::result_out_of_range)
       throw UsageError("the value of " + shown_arg(original) +
                        " is out of range (-2147483648 to 2147483647)");
@@ -51,6 +53,9 @@ void apply_command_line(const std::vector<std::string>& args,
                        " has no whole number after its letter" +
                        (word ? "; for the usage, run gradbands --help" : ""));
     }
+    if (end != text.data() + text.size())
+      notes.push_back(shown_arg(original) + " was read as " + a1 +
+                      std::to_string(value));
     switch (a1) {
       case 's':
         settings.start_color = value;
@@ -66,6 +71,7 @@ void apply_command_line(const std::vector<std::string>& args,
         break;
     }
   }
+  return notes;
 }
 
 namespace {

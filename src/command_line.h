@@ -13,9 +13,11 @@
 
 // Overwrites the fields of `settings` named by `args` (the arguments after
 // the program name), later arguments winning. Throws a usage RunError
-// naming the argument when a value cannot be read.
-void apply_command_line(const std::vector<std::string>& args,
-                        Settings& settings);
+// naming the argument when a value cannot be read. Returns a note for each
+// setting read only in part, as the rules have it ("h12.5" is h12), for a
+// dry run to show: `"h12.5" was read as h12`.
+std::vector<std::string> apply_command_line(
+    const std::vector<std::string>& args, Settings& settings);
 
 // What the options ask for. An option is an argument starting with "--" and
 // a letter, or one of the Windows spellings of a known option ("/help",

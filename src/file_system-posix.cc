@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -278,6 +280,36 @@ bool may_write(const fs::path& path, std::error_code& error) {
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
   error = last_error();
   return false;
+}
+
+bool may_create_in(const fs::path& dir, std::error_code& error) {
+  if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+    return true;
+  error = last_error();
+  return false;
+}
+
+bool held_open_elsewhere(const fs::path& /*path*/) { return false; }
+
+std::string how_to_allow_writing(const std::string& shown) {
+  return "\"chmod u+w " + shown + "\" allows writing it again";
+}
+
+bool free_space(const fs::path& dir, uint64_t& bytes, std::error_code& error) {
+  struct statvfs info {};
+  if (statvfs(dir.c_str(), &info) != 0) {
+    error = last_error();
+    return false;
+  }
+  bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return true;
+}
+
+uint64_t file_size_limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return UINT64_MAX;
+  return static_cast<uint64_t>(limit.rlim_cur);
 }
 
 uint32_t effective_user() { return geteuid(); }

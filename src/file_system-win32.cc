@@ -170,6 +170,42 @@ bool may_write(const fs::path& path, std::error_code& error) {
   return true;
 }
 
+// Folder rights are checked where the file is made.
+bool may_create_in(const fs::path& /*dir*/, std::error_code& /*error*/) {
+  return true;
+}
+
+bool held_open_elsewhere(const fs::path& path) {
+  const auto opens = [&](DWORD access) {
+    const HANDLE handle = CreateFileW(
+        path.c_str(), access,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+      return GetLastError() != ERROR_SHARING_VIOLATION;
+    CloseHandle(handle);
+    return true;
+  };
+  // Replaced by a rename, or else rewritten in place.
+  return !opens(DELETE) && !opens(GENERIC_WRITE);
+}
+
+std::string how_to_allow_writing(const std::string& /*shown*/) {
+  return "clear Read-only in its Properties to allow writing it again";
+}
+
+bool free_space(const fs::path& dir, uint64_t& bytes, std::error_code& error) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(dir.c_str(), &available, nullptr, nullptr)) {
+    error = windows_error();
+    return false;
+  }
+  bytes = available.QuadPart;
+  return true;
+}
+
+uint64_t file_size_limit() { return UINT64_MAX; }
+
 uint32_t effective_user() { return 0; }
 
 bool read_link(const fs::path&, std::string&, std::error_code& error) {

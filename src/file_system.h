@@ -85,6 +85,20 @@ uint32_t default_mode();
 
 // True when this process, by its effective ids, may write `path`.
 bool may_write(const fs::path& path, std::error_code& error);
+// True when this process, by its effective ids, may make files in the
+// directory `dir`.
+bool may_create_in(const fs::path& dir, std::error_code& error);
+// True when another program holds the file at `path` open so that it can
+// be neither replaced nor written (Windows' sharing modes); never on POSIX.
+bool held_open_elsewhere(const fs::path& path);
+// How the user gives the file named `shown` its write permission back.
+std::string how_to_allow_writing(const std::string& shown);
+
+// The room for new files on the file system of directory `dir`, and the
+// largest file this process may write.
+bool free_space(const fs::path& dir, uint64_t& bytes, std::error_code& error);
+uint64_t file_size_limit();
+
 // The owner the process creates files as.
 uint32_t effective_user();
 

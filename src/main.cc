@@ -47,16 +47,23 @@ void report(const std::string& what, bool file_unchanged) {
   print_error(line + "\n");
 }
 
-void run_preview(const Options& options, const Records& records,
+// Writes the picture and says what the run would do, then makes the run's
+// own checks, so that a dry run fails where the run would.
+void run_preview(const Options& options, const std::vector<std::string>& notes,
+                 const ExchangeFile& file, const Records& records,
                  const Plan& plan) {
   const std::string& preview = *options.preview;
   uint64_t left_out = 0;
   replace_file(std::filesystem::u8path(preview),
                "the preview " + quoted_text(preview),
+               least_preview_size(records.segments, plan),
                [&](const BlockSink& sink) {
                  left_out = write_preview(records.segments, plan, sink);
                });
-  std::puts(preview_summary(records, plan).c_str());
+  std::puts(preview_summary(records, plan, preview).c_str());
+  for (const std::string& note : notes)
+    std::puts(("note: " + note).c_str());
+  std::fflush(stdout);
   if (left_out)
     print_error("gradbands: " + std::to_string(left_out) +
                 " bands with coordinates that are not finite were left "
@@ -64,9 +71,12 @@ void run_preview(const Options& options, const Records& records,
   std::string why;
   if (options.show && !open_in_viewer(std::filesystem::u8path(preview), why))
     print_error(
-        "gradbands: note: the preview was written, but no viewer "
-        "could be started: " +
+        "gradbands: note: the preview was written, but no viewer could be "
+        "started: " +
         why + "\n");
+  check_has_records(records, file.bytes, quoted_text(kExchangeFileName));
+  check_replaceable(kExchangeFileName, quoted_text(kExchangeFileName),
+                    least_output_size(records.segments, plan));
 }
 
 // What the run ended with, and what it printed for the user to read.
@@ -90,6 +100,10 @@ Outcome run(const std::vector<std::string>& args) {
     if (options.preview && names_exchange_file(*options.preview))
       throw UsageError("the preview cannot be written over \"" +
                        std::string(kExchangeFileName) + "\"");
+    Settings settings;
+    const std::vector<std::string> notes =
+        apply_command_line(options.setting_args, settings);
+    const Plan plan = make_plan(settings);
     if (options.preview) {
       const std::string problem =
           unusable_file_name(std::filesystem::u8path(*options.preview));
@@ -97,23 +111,21 @@ Outcome run(const std::vector<std::string>& args) {
         throw RunError("cannot write the preview " +
                        quoted_text(*options.preview) + ": " + problem);
     }
-    Settings settings;
-    apply_command_line(options.setting_args, settings);
-    const Plan plan = make_plan(settings);
 
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
     const Records records = parse_line_records(file.bytes);
     if (options.preview) {
-      run_preview(options, records, plan);
+      run_preview(options, notes, file, records, plan);
       return informed;
-    } else {
-      replace_file(
-          kExchangeFileName, quoted_text(kExchangeFileName),
-          [&](const BlockSink& sink) {
-            write_bands(records.segments, plan, sink);
-          },
-          &file.stamp);
     }
+    check_has_records(records, file.bytes, quoted_text(kExchangeFileName));
+    replace_file(
+        kExchangeFileName, quoted_text(kExchangeFileName),
+        least_output_size(records.segments, plan),
+        [&](const BlockSink& sink) {
+          write_bands(records.segments, plan, sink);
+        },
+        &file.stamp);
   } catch (const RunError& e) {
     report(e.what(), e.file_unchanged);
     return {static_cast<int>(e.kind), Printed::failure};

@@ -7,8 +7,8 @@
 #include "preview.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "band.h"
@@ -207,9 +207,16 @@ std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string shortest(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+// At most six decimals, none that are zeros at the end: 333.333333, 15.
+std::string decimal_words(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  std::string words = text;
+  if (words.find('.') != std::string::npos) {
+    while (words.back() == '0') words.pop_back();
+    if (words.back() == '.') words.pop_back();
+  }
+  return words == "-0" ? "0" : words;
 }
 
 std::string color_words(int32_t packed) {
@@ -258,16 +265,29 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
   return view.left_out;
 }
 
-std::string preview_summary(const Records& records, const Plan& plan) {
+uint64_t least_preview_size(const std::vector<Segment>& segments,
+                            const Plan& plan) {
+  // A polygon element with its colour and four points takes more.
+  constexpr double kPerBand = 48;
+  const double size = kPerBand * static_cast<double>(segments.size()) *
+                      static_cast<double>(plan.band_count);
+  return size >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(size);
+}
+
+std::string preview_summary(const Records& records, const Plan& plan,
+                            const std::string& picture) {
   const std::string dropped =
       plural(records.other_lines, "other line", "other lines") + " dropped";
-  if (records.segments.empty())
-    return std::string("no line records: the run would leave ") +
-           kExchangeFileName + " empty; " + dropped;
+  const std::string drawn = "; picture in " + picture;
+  if (records.segments.empty()) return "no line records; " + dropped + drawn;
   const int32_t band_count = plan.band_count;
+  const double height = std::fabs(plan.band_height);
   return plural(records.segments.size(), "line record", "line records") +
-         " -> " + plural(band_count, "band", "bands") + " each, " +
-         shortest(plan.band_height) + " units high, colours " +
+         " -> " + plural(band_count, "band", "bands") + " each, each band " +
+         decimal_words(height) + " units high, " +
+         decimal_words(height * band_count) + " in all" +
+         (plan.band_height < 0 ? ", upward" : "") + ", colours " +
          color_words(band_color(plan.ramp, 0)) + " to " +
-         color_words(band_color(plan.ramp, band_count - 1)) + "; " + dropped;
+         color_words(band_color(plan.ramp, band_count - 1)) + "; " + dropped +
+         drawn;
 }

@@ -24,7 +24,13 @@ std::string svg_color(int32_t packed);
 uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
                        const BlockSink& sink);
 
+// The fewest bytes write_preview writes for these segments.
+uint64_t least_preview_size(const std::vector<Segment>& segments,
+                            const Plan& plan);
+
 // What the run would do, in one line without line end, e.g. "3 line
-// records -> 8 bands each, 15 units high, colours 255 (#ff0000) to
-// 16515075 (#0300fc); 2 other lines dropped".
-std::string preview_summary(const Records& records, const Plan& plan);
+// records -> 8 bands each, each band 15 units high, 120 in all, colours
+// 255 (#ff0000) to 16515075 (#0300fc); 2 other lines dropped; picture in
+// try.svg". `picture` names the file written.
+std::string preview_summary(const Records& records, const Plan& plan,
+                            const std::string& picture);

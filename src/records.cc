@@ -87,11 +87,18 @@ bool parse_line_record(std::string_view line, Segment& segment,
   for (int field = 1; field <= 4; ++field) {
     // A space at the very end starts no field, so p == end means missing.
     if (p >= end) {
-      why = "it has " + std::to_string(field - 1) + " of the 4 coordinates";
+      why = line.find('\t') != std::string_view::npos
+                ? "fields are separated by spaces, not tabs"
+                : "it has " + std::to_string(field - 1) +
+                      " of the 4 coordinates";
       return false;
     }
     const char* space = static_cast<const char*>(std::memchr(p, ' ', end - p));
     const char* field_end = space ? space : end;
+    if (field_end == p) {
+      why = "two spaces in a row make an empty field " + std::to_string(field);
+      return false;
+    }
     const std::string_view text(p, field_end - p);
     const std::errc ec = read_double(text, values[field - 1]).ec;
     if (ec != std::errc()) {
@@ -107,6 +114,10 @@ bool parse_line_record(std::string_view line, Segment& segment,
 }
 
 Records parse_line_records(std::string_view jwg_dat) {
+  // A text editor's UTF-8 signature is not part of the first line.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (jwg_dat.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    jwg_dat.remove_prefix(kByteOrderMark.size());
   const int threads =
       jwg_dat.size() >= kParallelInput ? worker_thread_count() : 1;
   std::vector<Slice> slices = split_at_lines(jwg_dat, threads);
@@ -145,4 +156,16 @@ Records parse_line_records(std::string_view jwg_dat) {
     lines_before += slice.lines;
   }
   return records;
+}
+
+void check_has_records(const Records& records, std::string_view jwg_dat,
+                       const std::string& shown) {
+  if (!records.segments.empty()) return;
+  std::string why = "there is no line record (a line starting with a space, " 
+                    "\" ax ay bx by\") in " + shown +
+                    ", so rewriting it would delete the whole selection";
+  if (jwg_dat.find('\0') != std::string_view::npos)
+    why += "; it holds NUL bytes, so it looks like UTF-16 or binary rather "
+           "than the plain text the drawing program writes";
+  throw RunError(why);
 }

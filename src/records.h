@@ -38,8 +38,14 @@ struct Records {
   uint64_t other_lines = 0;       // the lines the run drops
 };
 
-// Parses every line record of the exchange file's bytes. Throws RunError
+// Parses every line record of the exchange file's bytes; a UTF-8 byte
+// order mark at the very start is skipped. Throws RunError
 // naming the first bad record's line number (1-based) and showing its text.
 // The lines are walked in place rather than listed: on large files the
 // list alone would cost more memory than the segments.
 Records parse_line_records(std::string_view jwg_dat);
+
+// Throws RunError when there is no line record: the new file would be
+// empty and the user's whole selection gone. `shown` names the file.
+void check_has_records(const Records& records, std::string_view jwg_dat,
+                       const std::string& shown);

@@ -90,30 +90,62 @@ void check_unchanged(const fs::path& path, const FileStamp& read) {
 
 }  // namespace
 
-void replace_file(const fs::path& path, const std::string& shown,
-                  const std::function<void(const BlockSink&)>& produce,
-                  const FileStamp* read) {
-  const fs::path target = resolve_links(path);
-  FileStamp old;
+ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
+                                uint64_t new_size) {
+  ReplaceTarget target;
+  target.file = resolve_links(path);
   std::error_code error;
-  const bool exists = stat_path(target, true, old, error);
-  if (exists) {
+  target.exists = stat_path(target.file, true, target.old, error);
+  if (target.exists) {
+    const FileStamp& old = target.old;
+    if (old.directory) throw RunError(shown + " is a directory");
     // A device or FIFO named as the preview would be replaced by a file.
     if (!old.regular) throw RunError(shown + " is not a regular file");
     // The owner's write bit counts even for root, which may write
     // anything: a protected file stays as the user protected it.
-    if ((old.mode & 0200) == 0) throw RunError(shown + " is read-only");
-    if (!may_write(target, error)) throw RunError(not_writable(shown, error));
+    if ((old.mode & 0200) == 0)
+      throw RunError(shown + " is read-only; " +
+                     how_to_allow_writing(target.file.u8string()));
+    if (!may_write(target.file, error))
+      throw RunError(not_writable(shown, error));
+    if (held_open_elsewhere(target.file))
+      throw RunError(shown +
+                     " is open in another program; close it there and run "
+                     "gradbands again");
   } else if (error != std::errc::no_such_file_or_directory) {
     throw RunError("cannot read the status of " + shown + ": " +
                    error_text(error));
   }
+  fs::path directory = target.file.parent_path();
+  if (directory.empty()) directory = ".";
+  if (!may_create_in(directory, error) &&
+      error != std::errc::no_such_file_or_directory)
+    throw RunError("cannot replace " + shown +
+                   ": its directory is not writable (the file itself may be), "
+                   "so no new version can be made beside it");
+  uint64_t free = 0;
+  if (free_space(directory, free, error) && new_size > free)
+    throw RunError("the new " + shown + " would be at least " +
+                   size_words(new_size) + "; its disk has " + size_words(free) +
+                   " free");
+  const uint64_t limit = file_size_limit();
+  if (new_size > limit)
+    throw RunError("the new " + shown + " would be at least " +
+                   size_words(new_size) +
+                   ", more than the file size limit of " + size_words(limit));
+  return target;
+}
 
-  remove_leftover_temp_files(target);
-  TempFile temp(target, shown);
+void replace_file(const fs::path& path, const std::string& shown,
+                  uint64_t new_size,
+                  const std::function<void(const BlockSink&)>& produce,
+                  const FileStamp* read) {
+  const ReplaceTarget target = check_replaceable(path, shown, new_size);
+  remove_leftover_temp_files(target.file);
+  TempFile temp(target.file, shown);
   try {
     produce([&](std::string_view block) { temp.write(block); });
-    temp.finish(exists ? &old : nullptr, default_mode());
+    temp.finish(target.exists ? &target.old : nullptr, default_mode());
     if (read) check_unchanged(path, *read);
     temp.commit();
   } catch (const RunError& e) {

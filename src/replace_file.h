@@ -10,8 +10,25 @@
 #include "block_writer.h"
 #include "file_system.h"
 
-// Writes what `produce` sends to its sink into a temporary file beside
-// `path` (beside the file a link names, which is the one replaced) and
+// The file a replacement works on, found and checked before anything is
+// written.
+struct ReplaceTarget {
+  std::filesystem::path file;  // the file a link names, or the path itself
+  bool exists = false;
+  FileStamp old;  // its status when it exists
+};
+
+// Every check a replacement makes before it writes anything: the link
+// followed, the file's kind and its write permission, the directory's,
+// another program holding it open (Windows), and room for `new_size` bytes
+// (at least what the new version will need) on the disk and under the
+// file-size limit. Throws RunError with the message the replacement gives,
+// so that a dry run can tell what the real one would meet.
+ReplaceTarget check_replaceable(const std::filesystem::path& path,
+                                const std::string& shown, uint64_t new_size);
+
+// Checks as check_replaceable does, then writes what `produce` sends to
+// its sink into a temporary file beside `path` (beside the file a link names, which is the one replaced) and
 // commits it over `path` with the old file's owner, permissions and
 // extended attributes. `shown` names the file in messages. Refuses, before
 // writing anything, a file this process may not write. When `read` is
@@ -21,5 +38,6 @@
 // bytes and the temporary file is gone (or the message names it), and the
 // error is rethrown (as RunError for I/O failures).
 void replace_file(const std::filesystem::path& path, const std::string& shown,
+                  uint64_t new_size,
                   const std::function<void(const BlockSink&)>& produce,
                   const FileStamp* read = nullptr);

@@ -82,12 +82,32 @@ TEST(EndToEnd, DefaultsGiveFortyLinesPerRecord) {
             "1.000000 -48.000000");
 }
 
-TEST(EndToEnd, WithoutLineRecordsTheFileIsRewrittenEmpty) {
-  for (const char* input : {"", "\n", "box\r\nlc10 1\r\n\t1 2 3 4\r\n"}) {
-    const HostRun run = run_host(input, {"n3"});
-    expect_success(run);
-    EXPECT_EQ(run.exchange_file, "") << input;
+// An empty result would delete the user's whole selection: a file without
+// any line record is left as it is.
+TEST(EndToEnd, WithoutLineRecordsTheFileIsLeftAlone) {
+  const struct {
+    std::string input;
+    const char* says;
+  } cases[] = {
+      {"", "there is no line record"},
+      {"\n", "there is no line record"},
+      {"box\r\nlc10 1\r\n\t1 2 3 4\r\n", "would delete the whole selection"},
+      {"# c\r\ntext 1 1 \"x\"\r\n", "there is no line record"},
+      // " 0 0 1 1" saved as UTF-16: a NUL after every character.
+      {std::string("\xff\xfe \0" "0\0 \0" "0\0 \0" "1\0 \0" "1\0\r\0\n\0", 20),
+       "looks like UTF-16 or binary"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    expect_unchanged(run_host(c.input, {"n3"}), 1, c.input, c.says);
   }
+}
+
+// A text editor's UTF-8 signature does not hide the first record.
+TEST(EndToEnd, AByteOrderMarkIsSkipped) {
+  const HostRun run = run_host("\xEF\xBB\xBF 0 0 100 0\r\n", {"n3", "h30"});
+  expect_success(run);
+  EXPECT_EQ(run.exchange_file, kSixLines);
 }
 
 TEST(EndToEnd, OneBandIsTheStartColour) {
@@ -131,7 +151,8 @@ TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
       {" 0 0 100 0\n 1 2 3\n", "line 2 "},
       {" 1 2 3 x\n", "\" 1 2 3 x\""},
       {" 1 2 3 1e999\n", "out of range"},
-      {" 1  2 3 4\n", "line 1 "},
+      {" 1  2 3 4\n", "two spaces in a row make an empty field 2"},
+      {" 1\t2\t3\t4\n", "fields are separated by spaces, not tabs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

@@ -57,16 +57,104 @@ TEST(PreviewOption, SaysWhatTheRunWouldDo) {
       out.substr(last_color + 5, out.find('\r', last_color) - last_color - 5);
   EXPECT_EQ(preview.exit_status, 0) << preview.standard_error;
   EXPECT_EQ(without_cr(preview.standard_output),
-            "3 line records -> 8 bands each, 15 units high, colours 255 "
-            "(#ff0000) to " +
-                last + " (#0300fc); 2 other lines dropped\n");
+            "3 line records -> 8 bands each, each band 15 units high, 120 in "
+            "all, colours 255 (#ff0000) to " +
+                last + " (#0300fc); 2 other lines dropped; picture in p.svg\n");
   EXPECT_EQ(last, "16515075");
+}
 
-  const HostRun empty = run_host("hd\r\n", {"--preview", "p.svg"});
-  EXPECT_EQ(empty.exit_status, 0);
-  EXPECT_EQ(without_cr(empty.standard_output),
-            "no line records: the run would leave jwc_temp.txt empty; "
-            "1 other line dropped\n");
+// The summary's numbers read plainly: one band's height and the whole,
+// six decimals at most, and which way the bands go.
+TEST(PreviewOption, SummaryNumbers) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"n3", "h1000"}, "each band 333.333333 units high, 1000 in all, col"},
+      {{"n8", "h-300"}, "each band 37.5 units high, 300 in all, upward, col"},
+      {{"n1"}, "1 band each, each band 1000 units high"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const HostRun run =
+        run_host(kDrawing, with_args({"--preview", "p.svg"}, c.args));
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_THAT(run.standard_output, testing::HasSubstr(c.says));
+  }
+}
+
+// A dry run makes the checks the run makes and ends as the run would,
+// with the picture written all the same.
+TEST(PreviewOption, PredictsTheRun) {
+  HostOptions read_only;
+  read_only.read_only_exchange_file = true;
+  HostOptions directory_not_writable;
+  directory_not_writable.as_nobody = true;
+  // The picture goes where it can be written.
+  directory_not_writable.prepare = [](const std::string& dir) {
+    const std::string pictures = dir + "/p.svg.d";
+    mkdir(pictures.c_str(), 0755);
+    ASSERT_EQ(chown(pictures.c_str(), 65534, 65534), 0);
+    chmod(dir.c_str(), 0555);
+  };
+  directory_not_writable.check_after = [](const std::string& dir) {
+    chmod(dir.c_str(), 0755);
+  };
+  const struct {
+    const char* name;
+    std::string input;
+    HostOptions options;
+    const char* says;
+    std::string picture;
+    bool posix_only;
+  } cases[] = {
+      {"read-only", kDrawing, read_only, "\"jwc_temp.txt\" is read-only",
+       "p.svg", false},
+      {"no line record", "hd\r\n", {}, "there is no line record", "p.svg",
+       false},
+      {"directory not writable", kDrawing, directory_not_writable,
+       "its directory is not writable", "p.svg.d/p.svg", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.posix_only && testing_windows_build()) continue;
+    const HostRun plain = run_host(c.input, {"n4"}, c.options);
+    if (plain.exit_status == 125) continue;  // cannot become "nobody" here
+    HostOptions options = c.options;
+    std::string picture;
+    options.check_after = [&](const std::string& dir) {
+      if (c.options.check_after) c.options.check_after(dir);
+      picture = read_bytes(dir + "/" + c.picture);
+    };
+    const HostRun preview =
+        run_host(c.input, {"--preview", c.picture, "n4"}, options);
+    EXPECT_EQ(preview.exit_status, plain.exit_status);
+    EXPECT_EQ(plain.exit_status, 1);
+    EXPECT_THAT(plain.standard_error, testing::HasSubstr(c.says));
+    EXPECT_EQ(preview.standard_error, plain.standard_error);
+    EXPECT_THAT(preview.standard_output,
+                testing::HasSubstr("; picture in " + c.picture));
+    EXPECT_EQ(preview.exchange_file, c.input);
+    EXPECT_THAT(picture, testing::HasSubstr("</svg>"));
+  }
+}
+
+// Settings read in part, by the settings' rules, are pointed out by a dry
+// run; the run itself stays silent.
+TEST(PreviewOption, NotesSettingsReadInPart) {
+  const std::vector<std::string> settings = {"h12.5", "n1O", "s0x565656",
+                                             "e255", "N3"};
+  const HostRun preview =
+      run_host(kDrawing, with_args({"--preview", "p.svg"}, settings));
+  EXPECT_EQ(preview.exit_status, 0) << preview.standard_error;
+  const std::string out = without_cr(preview.standard_output);
+  EXPECT_THAT(out, testing::HasSubstr("\nnote: \"h12.5\" was read as h12\n"));
+  EXPECT_THAT(out, testing::HasSubstr("note: \"n1O\" was read as n1\n"));
+  EXPECT_THAT(out, testing::HasSubstr("note: \"s0x565656\" was read as s0\n"));
+  EXPECT_EQ(count_lines(out), 4u) << out;
+  const HostRun run = run_host(kDrawing, settings);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output + run.standard_error, "");
 }
 
 TEST(PreviewOption, NamesOutsideTheAnsiCodePageWork) {

@@ -37,7 +37,7 @@ class ReplaceFileTest : public testing::Test {
 
 TEST_F(ReplaceFileTest, ReplacesInBlocks) {
   write("old");
-  replace_file(path_, "\"jwc_temp.txt\"", [](const BlockSink& sink) {
+  replace_file(path_, "\"jwc_temp.txt\"", 0, [](const BlockSink& sink) {
     sink("new ");
     sink("");
     sink("bytes");
@@ -48,7 +48,7 @@ TEST_F(ReplaceFileTest, ReplacesInBlocks) {
 
 TEST_F(ReplaceFileTest, FailureKeepsOldBytesAndRemovesTemporary) {
   write("old");
-  EXPECT_THROW(replace_file(path_, "\"jwc_temp.txt\"",
+  EXPECT_THROW(replace_file(path_, "\"jwc_temp.txt\"", 0,
                             [](const BlockSink& sink) {
                               sink("half");
                               throw std::runtime_error("producer failed");

@@ -47,7 +47,9 @@ TEST(Faults, DiskFull) {
   SKIP_ON_WINDOWS_BUILD("file-size limits and SIGXFSZ are Linux's");
   const std::string original = records(200);
   HostOptions options;
-  options.file_size_limit = 100000;  // the output would be about 800 KB
+  // The output is about 800 KB, and at least 700 KB: the limit is met only
+  // while writing.
+  options.file_size_limit = 750000;
   expect_unchanged(run_host(original, {"n40"}, options), 1, original,
                    "the file size limit was reached");
 }
@@ -196,14 +198,15 @@ TEST(OddInputs, LargeInputsAreConvertedOrRejected) {
        0,
        {"n2"}},  // 7...7 overflows
       {"10 MB of spaces", std::string(10 << 20, ' '), 0, {"n2"}},
-      {"a million empty lines", std::string(1000000, '\n'), ~size_t{0}, {}},
+      {"a million empty lines", std::string(1000000, '\n') + " 1 2 3 4\n", 4,
+       {"n2"}},
       {"a million non-record lines",
        [] {
          std::string s;
          for (int i = 0; i < 1000000; ++i) s += "lc1\r\n";
          return s;
        }(),
-       ~size_t{0},
+       0,
        {}},
       {"10,000 extra fields", extra_fields + "\n", 6, {"n3"}},
   };
@@ -217,8 +220,7 @@ TEST(OddInputs, LargeInputsAreConvertedOrRejected) {
     } else {
       EXPECT_EQ(run.exit_status, 0) << run.standard_error;
       ASSERT_TRUE(run.exchange_file);
-      EXPECT_EQ(count_lines(*run.exchange_file),
-                c.output_lines == ~size_t{0} ? 0 : c.output_lines);
+      EXPECT_EQ(count_lines(*run.exchange_file), c.output_lines);
     }
     EXPECT_TRUE(run.other_files.empty());
   }
@@ -242,16 +244,36 @@ TEST(OddInputs, LongestArgument) {
   EXPECT_EQ(run.exit_status, 0);
 }
 
-TEST(OddInputs, HugeBandCountStopsAtTheFileSizeLimit) {
-  SKIP_ON_WINDOWS_BUILD("file-size limits are Linux's");
+// The output's size is known before anything is written: too large for
+// the disk or the file-size limit is refused at once.
+TEST(OddInputs, AHugeBandCountIsRefusedAtOnce) {
   const std::string original = " 0 0 100 0\n";
-  HostOptions options = bounded_memory();
-  options.file_size_limit = 20 << 20;
-  const auto started = std::chrono::steady_clock::now();
-  expect_unchanged(run_host(original, {"n2147483647"}, options), 1, original,
-                   "the file size limit was reached");
-  EXPECT_LT(std::chrono::steady_clock::now() - started,
-            std::chrono::seconds(30));
+  HostOptions limited = bounded_memory();
+  if (!testing_windows_build()) limited.file_size_limit = 20 << 20;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    HostOptions options;
+    const char* says;
+  } cases[] = {
+      {"the disk", {"n2147483647"}, bounded_memory(),
+       "the new \"jwc_temp.txt\" would be at least 189 GB; its disk has "},
+      {"the preview", {"n2147483647", "--preview", "p.svg"}, bounded_memory(),
+       "the new the preview \"p.svg\" would be at least 103 GB; its disk has "},
+      {"the file-size limit", {"n500000"}, limited,
+       "would be at least 44 MB, more than the file size limit of 21 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (testing_windows_build() && !c.options.file_size_limit &&
+        std::string(c.name) == "the file-size limit")
+      continue;
+    const auto started = std::chrono::steady_clock::now();
+    expect_unchanged(run_host(original, c.args, c.options), 1, original,
+                     c.says);
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(5));
+  }
 }
 
 #define SKIP_WITHOUT_STRACE(prefix)                                  \
@@ -525,12 +547,15 @@ TEST(OddInputs, MemoryIsTheInputOnce) {
   std::string input;
   input.reserve(256u << 20);
   const std::string line = "lc1 " + std::string(1019, 'x') + "\r\n";
-  while (input.size() + line.size() <= (256u << 20)) input += line;
+  const std::string record = " 1 2 3 4\r\n";
+  while (input.size() + line.size() + record.size() <= (256u << 20))
+    input += line;
+  input += record;
   HostOptions options;
   options.memory_limit = (256ll + 128) << 20;
-  const HostRun run = run_host(input, {}, options);
+  const HostRun run = run_host(input, {"n2"}, options);
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
-  EXPECT_EQ(run.exchange_file, "");
+  EXPECT_EQ(count_lines(*run.exchange_file), 4u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ echo "$exe imports:" $dlls
 bad=0
 for dll in $dlls; do
   case "${dll,,}" in
-    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | api-ms-win-*.dll | ucrtbase.dll) ;;
+    kernel32.dll | msvcrt.dll | user32.dll | shell32.dll | advapi32.dll | api-ms-win-*.dll | ucrtbase.dll) ;;
     *) echo "not part of Windows: $dll"; bad=1 ;;
   esac
 done
