@@ -1,5 +1,6 @@
 #include "band.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -42,21 +43,53 @@ char* write_band(char* out, BandTexts& texts, const BandCorners& c) {
   out = copy_text(out, "sl ");
   out = copy_text(out, texts.axt.view());
   *out++ = ' ';
-  out = write_top(out, texts.ayy, c.ayt);
+  out = write_top(out, texts.ayy, c.a_top.y);
   *out++ = ' ';
   out = copy_text(out, texts.bxt.view());
   *out++ = ' ';
-  out = write_top(out, texts.byy, c.byt);
+  out = write_top(out, texts.byy, c.b_top.y);
   *out++ = ' ';
   out = copy_text(out, texts.bxt.view());
   *out++ = ' ';
-  set_number(texts.byy, c.byy);
+  set_number(texts.byy, c.b_bottom.y);
   out = copy_text(out, texts.byy.view());
   *out++ = ' ';
   out = copy_text(out, texts.axt.view());
   *out++ = ' ';
-  set_number(texts.ayy, c.ayy);
+  set_number(texts.ayy, c.a_bottom.y);
   return copy_text(out, texts.ayy.view());
+}
+
+char* write_any_band(char* out, const BandCorners& c) {
+  out = copy_text(out, "sl");
+  for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
+    *out++ = ' ';
+    out = format_fixed6(out, p.x);
+    *out++ = ' ';
+    out = format_fixed6(out, p.y);
+  }
+  return out;
+}
+
+BandCorners perpendicular_corners(const Segment& segment, double offset,
+                                  double band_height) {
+  const double dx = segment.bx - segment.ax;
+  const double dy = segment.by - segment.ay;
+  const double length = std::hypot(dx, dy);
+  if (dy == 0 || !(length > 0))
+    return band_corners(segment, offset, band_height);
+  // The unit normal whose y is negative; for a vertical segment, +x.
+  Point normal{1, 0};
+  if (dx > 0) normal = {dy / length, -dx / length};
+  if (dx < 0) normal = {-dy / length, dx / length};
+  const auto moved = [&](double x, double y, double by) {
+    return Point{x + by * normal.x, y + by * normal.y};
+  };
+  const double bottom = offset + band_height;
+  return {moved(segment.ax, segment.ay, offset),
+          moved(segment.bx, segment.by, offset),
+          moved(segment.bx, segment.by, bottom),
+          moved(segment.ax, segment.ay, bottom)};
 }
 
 std::string line_to_band(const std::string& line, double offset,

@@ -3,26 +3,50 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fixed6.h"
+#include "plan.h"
 #include "records.h"
 
-// The values of a band's corners: A top (ax, ayt), B top (bx, byt),
-// B bottom (bx, byy), A bottom (ax, ayy).
+struct Point {
+  double x, y;
+};
+
+// A band's corners in the order the record gives them.
 struct BandCorners {
-  double ax, ayt, bx, byt, byy, ayy;
+  Point a_top, b_top, b_bottom, a_bottom;
 };
 
 // The band whose top edge is the segment moved down by `offset`: the
-// offset is taken first, then the band height.
+// offset is taken first, then the band height. Its sides are vertical.
 inline BandCorners band_corners(const Segment& segment, double offset,
                                 double band_height) {
   const double ayt = segment.ay - offset;
   const double byt = segment.by - offset;
-  return {segment.ax,       ayt, segment.bx, byt, byt - band_height,
-          ayt - band_height};
+  return {{segment.ax, ayt},
+          {segment.bx, byt},
+          {segment.bx, byt - band_height},
+          {segment.ax, ayt - band_height}};
+}
+
+// The band lying across the segment instead: its top edge is the segment
+// moved `offset` along its normal toward the side below it (for a vertical
+// segment, toward +x; a negative offset goes the other way), and it is
+// `band_height` thick. A horizontal segment, and one of no length, which
+// has no normal, get band_corners' band bit for bit.
+BandCorners perpendicular_corners(const Segment& segment, double offset,
+                                  double band_height);
+
+// Band j of a segment as the plan lays the bands out.
+inline BandCorners plan_band(const Plan& plan, const Segment& segment,
+                             int32_t j) {
+  const double offset = band_offset(plan, j);
+  return plan.perpendicular
+             ? perpendicular_corners(segment, offset, plan.band_height)
+             : band_corners(segment, offset, plan.band_height);
 }
 
 // One segment's band texts as its bands are written in order: the x texts,
@@ -49,10 +73,13 @@ BandTexts start_band_texts(const Segment& segment);
 // Room a band record may need.
 inline constexpr size_t kBandRecordMaxChars = 3 + 8 * kFixed6MaxChars + 7;
 
-// Writes the band record with corners `c` of the segment `texts` were
-// started for, and keeps its bottom texts for the next band. Returns the
-// end; no line end is written.
+// Writes the band record with corners `c`, a band_corners band of the
+// segment `texts` were started for, and keeps its bottom texts for the
+// next band. Returns the end; no line end is written.
 char* write_band(char* out, BandTexts& texts, const BandCorners& c);
+
+// Writes the band record of any corners, every number formatted.
+char* write_any_band(char* out, const BandCorners& c);
 
 // The band record text of a line record, for the band whose top edge is
 // the segment moved down by `offset`. Throws RunError for a malformed line.

@@ -40,7 +40,7 @@ struct BandJob {
 void cache_colors(BandJob& job) {
   const int32_t cached = std::min(job.plan.band_count, kCachedColors);
   for (int32_t j = 0; j < cached; ++j) {
-    append_color_record(job.colors, job.plan.ramp, j);
+    append_color_record(job.colors, plan_color(job.plan, j));
     job.colors += "\r\n";
     job.color_starts.push_back(job.colors.size());
   }
@@ -64,13 +64,13 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
                    .substr(job.color_starts[j],
                            job.color_starts[j + 1] - job.color_starts[j]));
     } else {
-      out = write_color_record(out, plan.ramp, j);
+      out = write_color_record(out, plan_color(plan, j));
       *out++ = '\r';
       *out++ = '\n';
     }
-    out = write_band(
-        out, texts,
-        band_corners(job.segments[s], band_offset(plan, j), plan.band_height));
+    const BandCorners corners = plan_band(plan, job.segments[s], j);
+    out = plan.perpendicular ? write_any_band(out, corners)
+                             : write_band(out, texts, corners);
     *out++ = '\r';
     *out++ = '\n';
     writer.advance(out);

@@ -60,14 +60,13 @@ int32_t band_color(const ColorRamp& ramp, int32_t j) {
   return static_cast<int32_t>(sum);  // modulo 2^32, as the hardware adds
 }
 
-char* write_color_record(char* out, const ColorRamp& ramp, int32_t j) {
+char* write_color_record(char* out, int32_t color) {
   // Record text, not a C string: no terminator.
   std::memcpy(out, "lc10 ", 5);  // NOLINT(bugprone-not-null-terminated-result)
-  return std::to_chars(out + 5, out + kColorRecordMaxChars, band_color(ramp, j))
-      .ptr;
+  return std::to_chars(out + 5, out + kColorRecordMaxChars, color).ptr;
 }
 
-void append_color_record(std::string& out, const ColorRamp& ramp, int32_t j) {
+void append_color_record(std::string& out, int32_t color) {
   char text[kColorRecordMaxChars];
-  out.append(text, write_color_record(text, ramp, j));
+  out.append(text, write_color_record(text, color));
 }

@@ -27,7 +27,7 @@ int32_t band_color(const ColorRamp& ramp, int32_t j);
 // "lc10 -2147483648" is the longest colour record.
 constexpr int kColorRecordMaxChars = 16;
 
-// Writes "lc10 " and band j's colour, without a line end; returns the end.
-char* write_color_record(char* out, const ColorRamp& ramp, int32_t j);
+// Writes "lc10 " and the packed colour, without a line end; returns the end.
+char* write_color_record(char* out, int32_t color);
 
-void append_color_record(std::string& out, const ColorRamp& ramp, int32_t j);
+void append_color_record(std::string& out, int32_t color);

@@ -2,7 +2,9 @@
 // first letter and converts the rest as a base-10 32-bit integer.
 #include "command_line.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -32,9 +34,37 @@ std::string color_words(int32_t packed) {
 
 }  // namespace
 
-std::vector<std::string> apply_command_line(
-    const std::vector<std::string>& args, Settings& settings) {
-  std::vector<std::string> notes;
+namespace {
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+         (c >= 'A' && c <= 'F');
+}
+
+// "#rrggbb": red, green and blue as on screen, packed low byte red.
+bool read_hex_color(std::string_view text, int32_t& color) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  for (size_t i = 1; i < 7; ++i)
+    if (!is_hex_digit(text[i])) return false;
+  uint32_t rgb = 0;
+  std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+  color = static_cast<int32_t>(((rgb >> 16) & 0xff) | (rgb & 0xff00) |
+                               ((rgb & 0xff) << 16));
+  return true;
+}
+
+}  // namespace
+
+bool read_color(std::string_view text, int32_t& color) {
+  if (!text.empty() && text[0] == '#') return read_hex_color(text, color);
+  const auto [end, ec] = read_int32(text, color);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+SettingsRead apply_command_line(const std::vector<std::string>& args,
+                                Settings& settings) {
+  SettingsRead read;
+  std::vector<std::string>& notes = read.notes;
   for (const std::string& original : args) {
     const std::string arg = lowercase_ascii(original);
     if (arg.empty()) continue;
@@ -42,6 +72,16 @@ std::vector<std::string> apply_command_line(
     if (a1 != 's' && a1 != 'e' && a1 != 'n' && a1 != 'h') continue;
     int32_t value = 0;
     const std::string_view text = std::string_view(arg).substr(1);
+    const bool color = a1 == 's' || a1 == 'e';
+    read.start_or_end_given = read.start_or_end_given || color;
+    if (color && !text.empty() && text[0] == '#') {
+      if (!read_hex_color(text, value))
+        throw UsageError("the colour " + shown_arg(original) +
+                         " is not of the form #rrggbb (six hex digits, red "
+                         "first)");
+      (a1 == 's' ? settings.start_color : settings.end_color) = value;
+      continue;
+    }
     const auto [end, ec] = read_int32(text, value);
     if (ec == std::errc::result_out_of_range)
       throw UsageError("the value of " + shown_arg(original) +
@@ -71,7 +111,7 @@ std::vector<std::string> apply_command_line(
         break;
     }
   }
-  return notes;
+  return read;
 }
 
 namespace {
@@ -89,9 +129,35 @@ std::string option_name(const std::string& arg) {
   const std::string rest = lowercase_ascii(arg.substr(1));
   const std::string word = rest.substr(0, rest.find('='));
   if (word == "help" || word == "version" || word == "preview" ||
-      word == "show")
+      word == "show" || word == "perpendicular" || word == "blend" ||
+      word == "colors")
     return "--" + word + arg.substr(1 + word.size());
   return "";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kMostColors = 16;
+
+std::vector<int32_t> read_color_list(const std::string& list) {
+  std::vector<int32_t> colors;
+  for (size_t start = 0; start <= list.size();) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string item = list.substr(start, comma - start);
+    int32_t color = 0;
+    if (!read_color(item, color))
+      throw UsageError("--colors takes colours as decimal numbers or "
+                       "#rrggbb, not " +
+                       shown_arg(item));
+    colors.push_back(color);
+    start = comma + 1;
+  }
+  if (colors.size() < 2 || colors.size() > kMostColors)
+    throw UsageError("--colors takes 2 to " + std::to_string(kMostColors) +
+                     " colours, not " + std::to_string(colors.size()));
+  return colors;
 }
 
 }  // namespace
@@ -108,6 +174,16 @@ Options read_options(const std::vector<std::string>& args) {
       options.version = true;
     } else if (arg == "--show") {
       options.show = true;
+    } else if (arg == "--perpendicular") {
+      options.gradient.perpendicular = true;
+    } else if (arg.rfind("--blend=", 0) == 0) {
+      Blend blend;
+      if (!blend_named(arg.substr(8), blend))
+        throw UsageError("--blend takes steps, rgb or oklab, not " +
+                         shown_arg(arg.substr(8)));
+      options.gradient.blend = blend;
+    } else if (arg.rfind("--colors=", 0) == 0) {
+      options.gradient.colors = read_color_list(arg.substr(9));
     } else if ((arg == "--preview" || arg.rfind("--preview=", 0) == 0) &&
                options.preview) {
       throw UsageError("--preview is given twice");
@@ -157,11 +233,16 @@ std::string usage_text() {
          " (negative: upward)\n"
          "Colours are decimal, packed as blue * 65536 + green * 256 + red: the "
          "low\n"
-         "byte is red, the middle byte green, the high byte blue.\n"
+         "byte is red, the middle byte green, the high byte blue; or #rrggbb "
+         "as on\n"
+         "screen: s#ff0000 is red, the same as s255.\n"
          "\n"
          "Examples:\n"
          "  gradbands n5 h100             5 bands of 20 units\n"
          "  gradbands s255 e16711680 n10  red to blue in 10 bands\n"
+         "  gradbands n10 --colors=#ff0000,#ffff00,#0000ff --blend=oklab\n"
+         "                                red to yellow to blue, "
+         "perceptually\n"
          "  gradbands --preview p.svg n8  write p.svg, leave " +
          file +
          " alone\n"
@@ -176,6 +257,18 @@ std::string usage_text() {
          ": try new settings this way\n"
          "  --show          open the preview in the system's viewer once it "
          "is written\n"
+         "  --perpendicular bands across each segment, as thick as they are "
+         "high,\n"
+         "                  instead of hanging straight down\n"
+         "  --blend=B       steps (the default: whole-number steps that may "
+         "stop short\n"
+         "                  of the end colour), rgb (each component, ends "
+         "exact) or\n"
+         "                  oklab (perceptual, ends exact)\n"
+         "  --colors=C1,C2,...  2 to 16 colour stops spread evenly over the "
+         "bands,\n"
+         "                  blended by --blend (rgb unless given); instead "
+         "of s and e\n"
          "  --help          show this text (also /?, -?, -h, /help, -help)\n"
          "  --version       show the version (also /version, -version)\n"
          "On Windows the options may also be written /preview, -preview, and "

@@ -5,19 +5,33 @@
 // the user a drawing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "plan.h"
 #include "settings.h"
 
+// What apply_command_line found besides the values.
+struct SettingsRead {
+  // A note for each setting read only in part, as the rules have it
+  // ("h12.5" is h12), for a dry run to show: `"h12.5" was read as h12`.
+  std::vector<std::string> notes;
+  bool start_or_end_given = false;
+};
+
 // Overwrites the fields of `settings` named by `args` (the arguments after
-// the program name), later arguments winning. Throws a usage RunError
-// naming the argument when a value cannot be read. Returns a note for each
-// setting read only in part, as the rules have it ("h12.5" is h12), for a
-// dry run to show: `"h12.5" was read as h12`.
-std::vector<std::string> apply_command_line(
-    const std::vector<std::string>& args, Settings& settings);
+// the program name), later arguments winning. A colour may also be given
+// as "#rrggbb", red first as on screen ("s#ff0000" is s255). Throws a
+// usage RunError naming the argument when a value cannot be read.
+SettingsRead apply_command_line(const std::vector<std::string>& args,
+                                Settings& settings);
+
+// Reads a colour as a setting or --colors gives it: a decimal packed
+// colour or "#rrggbb". False when it is neither.
+bool read_color(std::string_view text, int32_t& color);
 
 // What the options ask for. An option is an argument starting with "--" and
 // a letter, or one of the Windows spellings of a known option ("/help",
@@ -28,6 +42,7 @@ struct Options {
   bool version = false;
   std::optional<std::string> preview;  // the SVG file to write instead
   bool show = false;                   // open the preview once written
+  GradientOptions gradient;            // --perpendicular, --blend, --colors
   std::vector<std::string> setting_args;
 };
 

@@ -101,9 +101,11 @@ Outcome run(const std::vector<std::string>& args) {
       throw UsageError("the preview cannot be written over \"" +
                        std::string(kExchangeFileName) + "\"");
     Settings settings;
-    const std::vector<std::string> notes =
+    const SettingsRead read =
         apply_command_line(options.setting_args, settings);
-    const Plan plan = make_plan(settings);
+    GradientOptions gradient = options.gradient;
+    gradient.start_or_end_given = read.start_or_end_given;
+    const Plan plan = make_plan(settings, gradient);
     if (options.preview) {
       const std::string problem =
           unusable_file_name(std::filesystem::u8path(*options.preview));
@@ -115,7 +117,7 @@ Outcome run(const std::vector<std::string>& args) {
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
     const Records records = parse_line_records(file.bytes);
     if (options.preview) {
-      run_preview(options, notes, file, records, plan);
+      run_preview(options, read.notes, file, records, plan);
       return informed;
     }
     check_has_records(records, file.bytes, quoted_text(kExchangeFileName));

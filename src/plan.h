@@ -1,28 +1,46 @@
-// The plan of a run: everything derived from the settings, worked out once
-// right after they are read and before any file is touched, then handed
-// to the band output, the preview and its summary.
+// The plan of a run: everything derived from the settings and the gradient
+// options, worked out once right after they are read and before any file
+// is touched, then handed to the band output, the preview and its summary.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
-#include "color_ramp.h"
+#include "gradient.h"
 #include "settings.h"
+
+// The options beyond the four settings; without them the output is the
+// classic one, byte for byte.
+struct GradientOptions {
+  bool perpendicular = false;  // bands across the segment, not hanging
+  std::optional<Blend> blend;  // steps unless colour stops are given
+  std::vector<int32_t> colors;  // colour stops, instead of s and e
+  bool start_or_end_given = false;  // an "s" or "e" setting was given
+};
 
 struct Plan {
   int32_t band_count = 0;  // at least 1
   double band_height = 0;  // total height / band count; negative: upward
-  ColorRamp ramp;
-  int32_t end_color = 0;  // as asked for: the ramp may stop short of it
+  bool perpendicular = false;
+  Gradient gradient;
+  int32_t end_color = 0;  // as asked for: the steps may stop short of it
 };
 
 // Throws a usage RunError for settings the run cannot use: fewer than one
 // band would rewrite the exchange file empty and so delete the user's
-// lines.
-Plan make_plan(const Settings& settings);
+// lines; colour stops together with s or e, more than two stops stepped,
+// and a blended colour outside 0 to 16777215 are contradictions.
+Plan make_plan(const Settings& settings, const GradientOptions& options = {});
 
 // How far band j hangs below its segment: bands are stacked edge to edge,
 // band 0 touching the segment. A product, not a running sum, so that band
 // j lies where j * height puts it however many bands come before.
 inline double band_offset(const Plan& plan, int32_t j) {
   return j * plan.band_height;
+}
+
+// The packed colour of band j.
+inline int32_t plan_color(const Plan& plan, int32_t j) {
+  return gradient_color(plan.gradient, j);
 }

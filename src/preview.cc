@@ -26,8 +26,9 @@ bool finite(const Segment& s) {
 }
 
 bool finite(const BandCorners& c) {
-  return std::isfinite(c.ax) && std::isfinite(c.ayt) && std::isfinite(c.bx) &&
-         std::isfinite(c.byt) && std::isfinite(c.byy) && std::isfinite(c.ayy);
+  for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
 }
 
 struct Bounds {
@@ -60,16 +61,13 @@ View measure(const std::vector<Segment>& segments, const Plan& plan) {
       bounds.add(segment.bx, segment.by);
     }
     for (int32_t j = 0; j < plan.band_count; ++j) {
-      const BandCorners c =
-          band_corners(segment, band_offset(plan, j), plan.band_height);
+      const BandCorners c = plan_band(plan, segment, j);
       if (!finite(c)) {
         ++view.left_out;
         continue;
       }
-      bounds.add(c.ax, c.ayt);
-      bounds.add(c.bx, c.byt);
-      bounds.add(c.bx, c.byy);
-      bounds.add(c.ax, c.ayy);
+      for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
+        bounds.add(p.x, p.y);
     }
   }
   if (bounds.empty()) bounds.add(0, 0), bounds.add(1, 1);
@@ -146,13 +144,13 @@ void write_band_polygon(BlockWriter& out, const BandCorners& c, int32_t color) {
   out.put("<polygon fill=\"");
   out.put(svg_color(color));
   out.put("\" points=\"");
-  put_point(out, c.ax, c.ayt);
+  put_point(out, c.a_top.x, c.a_top.y);
   out.put(" ");
-  put_point(out, c.bx, c.byt);
+  put_point(out, c.b_top.x, c.b_top.y);
   out.put(" ");
-  put_point(out, c.bx, c.byy);
+  put_point(out, c.b_bottom.x, c.b_bottom.y);
   out.put(" ");
-  put_point(out, c.ax, c.ayy);
+  put_point(out, c.a_bottom.x, c.a_bottom.y);
   out.put("\"/>\n");
 }
 
@@ -194,9 +192,9 @@ void write_legend(BlockWriter& out, const View& view, const Plan& plan) {
   };
   const int32_t band_count = plan.band_count;
   text(std::to_string(band_count) + (band_count == 1 ? " band:" : " bands:"));
-  box(band_color(plan.ramp, 0), "start-swatch");
+  box(plan_color(plan, 0), "start-swatch");
   text("first");
-  box(band_color(plan.ramp, band_count - 1), "last-swatch");
+  box(plan_color(plan, band_count - 1), "last-swatch");
   text("last");
   box(plan.end_color, "end-swatch");
   text("end asked for");
@@ -247,9 +245,8 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
   out.put("<g id=\"bands\" stroke=\"none\">\n");
   for (const Segment& segment : segments)
     for (int32_t j = 0; j < plan.band_count; ++j) {
-      const BandCorners c =
-          band_corners(segment, band_offset(plan, j), plan.band_height);
-      if (finite(c)) write_band_polygon(out, c, band_color(plan.ramp, j));
+      const BandCorners c = plan_band(plan, segment, j);
+      if (finite(c)) write_band_polygon(out, c, plan_color(plan, j));
     }
   out.put(
       "</g>\n<g id=\"segments\" stroke=\"#202020\" "
@@ -287,7 +284,7 @@ std::string preview_summary(const Records& records, const Plan& plan,
          decimal_words(height) + " units high, " +
          decimal_words(height * band_count) + " in all" +
          (plan.band_height < 0 ? ", upward" : "") + ", colours " +
-         color_words(band_color(plan.ramp, 0)) + " to " +
-         color_words(band_color(plan.ramp, band_count - 1)) + "; " + dropped +
+         color_words(plan_color(plan, 0)) + " to " +
+         color_words(plan_color(plan, band_count - 1)) + "; " + dropped +
          drawn;
 }

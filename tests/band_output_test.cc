@@ -74,7 +74,7 @@ TEST(WriteBands, LargeOutputComesInBoundedBlocks) {
   const ColorRamp ramp = prepare_ramp(0, 0xFFFFFF, bands);
   // The last band of the second segment, past the cache.
   std::string tail;
-  append_color_record(tail, ramp, bands - 1);
+  append_color_record(tail, band_color(ramp, bands - 1));
   tail += "\r\n" + line_to_band(" 5 6 7 8", (bands - 1) * 1.0, 1) + "\r\n";
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   size_t lines = 0;
@@ -101,7 +101,7 @@ TEST(WriteBands, ThreadedOutputIsTheSameBytes) {
     std::snprintf(line, sizeof line, " %.17g %.17g %.17g %.17g", s.ax, s.ay,
                   s.bx, s.by);
     for (int32_t j = 0; j < bands; ++j) {
-      append_color_record(expected, ramp, j);
+      append_color_record(expected, band_color(ramp, j));
       expected += "\r\n" + line_to_band(line, j * height, height) + "\r\n";
     }
   }

@@ -69,12 +69,11 @@ TEST(ColorRamp, OutOfRangeTermsWrapLikeTheHardware) {
 }
 
 TEST(ColorRamp, ColorRecord) {
-  const ColorRamp ramp = prepare_ramp(-5, -5, 2);
   std::string out = "x";
-  append_color_record(out, ramp, 0);
+  append_color_record(out, band_color(prepare_ramp(-5, -5, 2), 0));
   EXPECT_EQ(out, "xlc10 -5");
   out.clear();
-  append_color_record(out, prepare_ramp(5658198, 0, 20), 0);
+  append_color_record(out, band_color(prepare_ramp(5658198, 0, 20), 0));
   EXPECT_EQ(out, "lc10 5658198");
 }
 

@@ -66,4 +66,76 @@ TEST(ApplyCommandLine, MegabyteArguments) {
   }
 }
 
+TEST(ApplyCommandLine, ColoursAsOnScreen) {
+  const struct {
+    const char* arg;
+    int32_t start;
+  } cases[] = {
+      {"s#ff0000", 255}, {"s#00FF00", 0x00FF00}, {"S#0000ff", 0xFF0000},
+      {"s#123456", 0x563412}, {"s#000000", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(applied({c.arg}).start_color, c.start) << c.arg;
+  EXPECT_EQ(applied({"e#ffffff"}).end_color, 0xFFFFFF);
+  for (const char* arg : {"s#ff00", "s#ff00000", "s#gg0000", "e#", "s#ff 000"}) {
+    try {
+      applied({arg});
+      ADD_FAILURE() << arg << " was accepted";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind, Failure::usage);
+      EXPECT_THAT(e.what(), testing::HasSubstr("#rrggbb")) << arg;
+    }
+  }
+  // Only colours take the form: "n#5" is a bad number as before.
+  EXPECT_THROW(applied({"n#5"}), RunError);
+}
+
+TEST(ApplyCommandLine, SaysWhatWasReadInPartAndWhetherColoursWereGiven) {
+  Settings settings;
+  const SettingsRead read =
+      apply_command_line({"h12.5", "n1O", "N3", "s0x565656"}, settings);
+  EXPECT_EQ(read.notes,
+            (std::vector<std::string>{"\"h12.5\" was read as h12",
+                                      "\"n1O\" was read as n1",
+                                      "\"s0x565656\" was read as s0"}));
+  EXPECT_TRUE(read.start_or_end_given);
+  EXPECT_FALSE(apply_command_line({"n3", "h5"}, settings).start_or_end_given);
+}
+
+TEST(ReadOptions, GradientOptions) {
+  const Options o = read_options(
+      {"--perpendicular", "--blend=oklab", "--colors=#ff0000,255,#0000ff", "n3"});
+  EXPECT_TRUE(o.gradient.perpendicular);
+  EXPECT_EQ(o.gradient.blend, Blend::oklab);
+  EXPECT_EQ(o.gradient.colors, (std::vector<int32_t>{255, 255, 0xFF0000}));
+  EXPECT_EQ(o.setting_args, std::vector<std::string>{"n3"});
+  EXPECT_EQ(read_options({"/blend=rgb"}).gradient.blend, Blend::rgb);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } bad[] = {
+      {{"--blend=lab"}, "--blend takes steps, rgb or oklab"},
+      {{"--blend="}, "--blend takes steps, rgb or oklab"},
+      {{"--colors=255"}, "2 to 16 colours, not 1"},
+      {{"--colors=" + [] {
+          std::string list = "0";
+          for (int i = 1; i < 17; ++i) list += "," + std::to_string(i);
+          return list;
+        }()},
+       "2 to 16 colours, not 17"},
+      {{"--colors=#ff000,0"}, "not \"#ff000\""},
+      {{"--colors=1,,2"}, "not \"\""},
+      {{"--colors=12abc,0"}, "not \"12abc\""},
+  };
+  for (const auto& c : bad) {
+    try {
+      read_options(c.args);
+      ADD_FAILURE() << testing::PrintToString(c.args) << " was accepted";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind, Failure::usage);
+      EXPECT_THAT(e.what(), testing::HasSubstr(c.says));
+    }
+  }
+}
+
 }  // namespace

@@ -110,6 +110,54 @@ TEST(EndToEnd, AByteOrderMarkIsSkipped) {
   EXPECT_EQ(run.exchange_file, kSixLines);
 }
 
+// The gradient options change nothing where they have nothing to change:
+// horizontal segments lie across themselves already.
+TEST(GradientOptions, HorizontalBandsAreTheSameAcross) {
+  const std::string input = "hd\r\n 0 0 100 0\r\n 7 -3 -20 -3\r\n";
+  const HostRun plain = run_host(input, {"n5", "h40"});
+  const HostRun across = run_host(input, {"n5", "h40", "--perpendicular"});
+  expect_success(across);
+  EXPECT_EQ(across.exchange_file, plain.exchange_file);
+  // s#rrggbb is the decimal colour it names.
+  EXPECT_EQ(run_host(input, {"n5", "s#ff0000", "e#0000ff"}).exchange_file,
+            run_host(input, {"n5", "s255", "e16711680"}).exchange_file);
+}
+
+TEST(GradientOptions, EndsOnTheEndColourAndAcrossVerticals) {
+  const HostRun run =
+      run_host(" 0 0 0 300\r\n", {"n2", "h60", "--perpendicular",
+                                   "--blend=rgb", "s255", "e16711680"});
+  expect_success(run);
+  EXPECT_EQ(run.exchange_file,
+            "lc10 255\r\n"
+            "sl 0.000000 0.000000 0.000000 300.000000 30.000000 300.000000 "
+            "30.000000 0.000000\r\n"
+            "lc10 16711680\r\n"
+            "sl 30.000000 0.000000 30.000000 300.000000 60.000000 300.000000 "
+            "60.000000 0.000000\r\n");
+}
+
+TEST(GradientOptions, BadValuesAreUsageErrors) {
+  const std::string original = " 0 0 100 0\r\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--blend=hsv"}, "--blend takes steps, rgb or oklab"},
+      {{"--colors=255"}, "2 to 16 colours, not 1"},
+      {{"--colors=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
+       "2 to 16 colours, not 17"},
+      {{"s#ff00zz"}, "#rrggbb"},
+      {{"--colors=0,255", "s5"}, "leave out the s and e settings"},
+      {{"--colors=0,255,65280", "--blend=steps"}, "--blend=steps"},
+      {{"--blend=oklab", "s-1"}, "outside 0 to 16777215"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    expect_unchanged(run_host(original, c.args), 2, original, c.says);
+  }
+}
+
 TEST(EndToEnd, OneBandIsTheStartColour) {
   const HostRun run = run_host(" 0 0 100 0\n", {"n1", "s123", "e456", "h7"});
   expect_success(run);

@@ -17,7 +17,7 @@ TEST(MakePlan, DerivesTheBands) {
   const Plan plan = plan_with(8, 120);
   EXPECT_EQ(plan.band_count, 8);
   EXPECT_EQ(plan.band_height, 15);
-  EXPECT_EQ(band_color(plan.ramp, 0), kDefaultStartColor);
+  EXPECT_EQ(plan_color(plan, 0), kDefaultStartColor);
   EXPECT_EQ(plan.end_color, kDefaultEndColor);
   EXPECT_EQ(plan_with(3, 1000).band_height, 1000.0 / 3);
   EXPECT_EQ(plan_with(20, -300).band_height, -15);
@@ -33,6 +33,44 @@ TEST(MakePlan, NeedsAtLeastOneBand) {
       EXPECT_EQ(e.kind, Failure::usage);
     }
   }
+}
+
+TEST(MakePlan, GradientOptionsThatContradict) {
+  Settings settings;
+  GradientOptions stops_and_start;
+  stops_and_start.colors = {0, 255};
+  stops_and_start.start_or_end_given = true;
+  GradientOptions stepped_stops;
+  stepped_stops.colors = {0, 255, 65280};
+  stepped_stops.blend = Blend::steps;
+  GradientOptions out_of_range;
+  out_of_range.blend = Blend::oklab;
+  Settings negative;
+  negative.start_color = -1;
+  const struct {
+    const char* name;
+    Settings settings;
+    GradientOptions options;
+  } cases[] = {
+      {"--colors with s", settings, stops_and_start},
+      {"three stops stepped", settings, stepped_stops},
+      {"a negative colour blended", negative, out_of_range},
+  };
+  for (const auto& c : cases) {
+    try {
+      make_plan(c.settings, c.options);
+      ADD_FAILURE() << c.name << " was accepted";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind, Failure::usage) << c.name;
+    }
+  }
+  // Without options, any packed colour steps as it always has.
+  EXPECT_NO_THROW(make_plan(negative));
+  // Stops blend in rgb unless told otherwise.
+  GradientOptions stops;
+  stops.colors = {0, 255, 65280};
+  EXPECT_EQ(make_plan(settings, stops).gradient.blend, Blend::rgb);
+  EXPECT_EQ(make_plan(settings, stops).end_color, 65280);
 }
 
 // Band j's offset is j times the band height, not a sum that drifts.
