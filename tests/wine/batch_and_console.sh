@@ -73,7 +73,11 @@ else
     [ -z "$window" ] || break
     sleep 0.1
   done
-  [ -z "$window" ] || xdotool key --window "$window" Return 2>/dev/null
+  if [ -n "$window" ]; then
+    # Typed as a user would: into the focused window.
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    xdotool key --window "$window" Return >/dev/null 2>&1 || true
+  fi
   status=0
   for _ in $(seq 100); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$run" 2>/dev/null && kill "$run"
