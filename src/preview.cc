@@ -1,9 +1,7 @@
-// The SVG writer, in steps: measure the drawing, start the document, one
-// polygon per band, one line per segment, the legend, finish. Band points
-// are the band records' own number texts, and a scale(1,-1) group turns the
-// drawing's y-up into SVG's y-down, so the picture and the exchange file
-// can be compared text for text. Bounds are found in a first pass so the
-// viewBox can come first in the stream.
+// The SVG writer, in steps: measure the drawing and lay the picture out,
+// start the document, the bands (polygons, or one painted image), the
+// segments, the magnified view, the legend, finish. Bounds are found in a
+// first pass so that the picture's size can come first in the stream.
 #include "preview.h"
 
 #include <algorithm>
@@ -12,13 +10,21 @@
 #include <limits>
 
 #include "band.h"
-#include "exchange_file.h"
-#include "fixed6.h"
+#include "raster.h"
 
 namespace {
 
-// The longer side of the picture, in pixels.
-constexpr double kPictureSize = 800;
+constexpr double kDrawingSize = 800;  // the drawing's longer side, pixels
+constexpr double kMargin = 16;
+constexpr double kInsetSize = 240;
+constexpr double kThinBand = 3;  // pixels: thinner bands get the inset
+constexpr double kFontSize = 12;
+constexpr double kCharWidth = 7;  // about 0.6 em of a sans-serif font
+constexpr double kSwatch = 14;
+constexpr double kLegendHeight = 52;
+// Beyond this many, the segments' lines would cover the bands.
+constexpr size_t kMostSegmentLines = 2000;
+constexpr uint32_t kGround = 0xc8ccd2;  // neutral: near-white bands show
 
 bool finite(const Segment& s) {
   return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
@@ -29,6 +35,30 @@ bool finite(const BandCorners& c) {
   for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   return true;
+}
+
+// The bands a picture draws of one segment: every band up to this many;
+// beyond, this many runs of neighbouring bands, each drawn in its first
+// band's colour, far thinner than a pixel of any picture. The bands of
+// n2147483647 would otherwise take hours to draw.
+constexpr int64_t kMostBandsDrawn = 1024;
+
+template <typename Draw>
+void for_each_drawn_band(const Plan& plan, const Segment& segment,
+                         const Draw& draw) {
+  const int64_t n = plan.band_count;
+  const int64_t drawn = std::min(n, kMostBandsDrawn);
+  for (int64_t i = 0; i < drawn; ++i) {
+    const auto first = static_cast<int32_t>(i * n / drawn);
+    const auto last = static_cast<int32_t>((i + 1) * n / drawn - 1);
+    BandCorners c = plan_band(plan, segment, first);
+    if (last != first) {
+      const BandCorners end = plan_band(plan, segment, last);
+      c.b_bottom = end.b_bottom;
+      c.a_bottom = end.a_bottom;
+    }
+    draw(c, plan_color(plan, first), static_cast<uint64_t>(last - first) + 1);
+  }
 }
 
 struct Bounds {
@@ -43,66 +73,172 @@ struct Bounds {
   bool empty() const { return min_x > max_x; }
 };
 
-// The picture's geometry, in SVG units (y negated by the scale group).
-struct View {
-  uint64_t left_out = 0;  // bands with a corner that is not finite
-  double size = 1;        // the drawing's larger extent
-  double margin = 0, legend = 0;
-  double x = 0, y = 0, width = 1, height = 1;
-  double stroke = 0;  // of the segments: never wide enough to hide a band
+// Drawing units to the picture's pixels, y flipped.
+struct Transform {
+  double origin_x = 0, origin_y = 0;  // drawing units at the pixel origin
+  double scale = 1;
+  double left = 0, top = 0;  // where that origin is, in pixels
+  Point operator()(Point p) const {
+    return {left + (p.x - origin_x) * scale, top + (origin_y - p.y) * scale};
+  }
 };
 
-View measure(const std::vector<Segment>& segments, const Plan& plan) {
-  View view;
+struct Layout {
+  uint64_t bands = 0, left_out = 0;
+  Transform drawing;
+  double drawing_width = 1, drawing_height = 1;
+  double width = 1, height = 1;
+  bool raster = false;
+  bool lines = true;  // the segments' lines drawn
+  double stroke = 1;
+  bool inset = false;
+  Transform magnified;
+  const Segment* first = nullptr;  // the first finite segment
+};
+
+// The legend's rows, as texts and swatches.
+struct Swatch {
+  std::string label, id;
+  int32_t color;
+};
+
+std::vector<Swatch> legend_swatches(const Plan& plan) {
+  std::vector<Swatch> swatches = {
+      {"first", "start-swatch", plan_color(plan, 0)},
+      {"last", "last-swatch", plan_color(plan, plan.band_count - 1)}};
+  if (plan.gradient.blend == Blend::steps &&
+      plan.end_color != swatches[1].color)
+    swatches.push_back({"end asked for", "end-swatch", plan.end_color});
+  const std::vector<int32_t>& stops = plan.gradient.stops;
+  if (stops.size() > 2)
+    for (size_t i = 0; i < stops.size(); ++i)
+      swatches.push_back({i == 0 ? "stops" : "",
+                          "stop-swatch-" + std::to_string(i), stops[i]});
+  return swatches;
+}
+
+std::string plural(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string direction_words(const Plan& plan) {
+  if (plan.perpendicular) return "across the segments";
+  return plan.band_height < 0 ? "upward" : "hanging down";
+}
+
+std::string legend_title(const Plan& plan, const Layout& layout,
+                         size_t segments) {
+  std::string title = plural(plan.band_count, "band", "bands") +
+                      " per segment, " + blend_name(plan.gradient.blend) +
+                      " blend, " + direction_words(plan);
+  if (!layout.lines)
+    title += "; the " + std::to_string(segments) +
+             " segments' lines are left out, they would hide the bands";
+  return title;
+}
+
+double swatches_width(const std::vector<Swatch>& swatches) {
+  double width = 0;
+  for (const Swatch& s : swatches)
+    width += kSwatch + 6 + kCharWidth * static_cast<double>(s.label.size()) +
+             (s.label.empty() ? 0 : 10);
+  return width;
+}
+
+Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
+  Layout layout;
   Bounds bounds;
   for (const Segment& segment : segments) {
     if (finite(segment)) {
+      if (!layout.first) layout.first = &segment;
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
     }
-    for (int32_t j = 0; j < plan.band_count; ++j) {
-      const BandCorners c = plan_band(plan, segment, j);
-      if (!finite(c)) {
-        ++view.left_out;
-        continue;
-      }
-      for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
-        bounds.add(p.x, p.y);
-    }
+    for_each_drawn_band(plan, segment,
+                        [&](const BandCorners& c, int32_t, uint64_t bands) {
+                          if (!finite(c)) {
+                            layout.left_out += bands;
+                            return;
+                          }
+                          layout.bands += bands;
+                          for (const Point& p :
+                               {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
+                            bounds.add(p.x, p.y);
+                        });
   }
   if (bounds.empty()) bounds.add(0, 0), bounds.add(1, 1);
-  double size =
+  double extent =
       std::max(bounds.max_x - bounds.min_x, bounds.max_y - bounds.min_y);
-  if (!(size > 0)) size = 1;
-  if (!std::isfinite(size)) size = std::numeric_limits<double>::max() / 8;
-  view.size = size;
-  view.margin = size * 0.05;
-  view.legend = size * 0.08;
-  view.x = bounds.min_x - view.margin;
-  view.y = -bounds.max_y - view.margin - view.legend;
-  view.width = bounds.max_x - bounds.min_x + 2 * view.margin;
-  view.height = bounds.max_y - bounds.min_y + 2 * view.margin + view.legend;
-  view.stroke = size / 400;
-  const double band = std::fabs(plan.band_height);
-  if (band > 0 && std::isfinite(band))
-    view.stroke = std::min(view.stroke, band / 4);
-  return view;
+  if (!(extent > 0) || !std::isfinite(extent)) extent = 1;
+  Transform& t = layout.drawing;
+  t.scale = kDrawingSize / extent;
+  t.origin_x = bounds.min_x;
+  t.origin_y = bounds.max_y;
+  t.left = kMargin;
+  t.top = kMargin + kLegendHeight;
+  layout.drawing_width =
+      std::max(1.0, std::min(kDrawingSize, (bounds.max_x - bounds.min_x) * t.scale));
+  layout.drawing_height =
+      std::max(1.0, std::min(kDrawingSize, (bounds.max_y - bounds.min_y) * t.scale));
+
+  const double band_pixels = std::fabs(plan.band_height) * t.scale;
+  layout.raster = layout.bands > kRasterBands;
+  layout.lines = !layout.raster || segments.size() <= kMostSegmentLines;
+  layout.stroke = std::clamp(band_pixels / 4, 0.25, 1.0);
+
+  double width = layout.drawing_width;
+  const double total = std::fabs(plan.band_height) * plan.band_count;
+  layout.inset = band_pixels < kThinBand && layout.first && total > 0 &&
+                 std::isfinite(total);
+  if (layout.inset) {
+    // A square somewhat larger than the first segment's stack of bands,
+    // around where it starts.
+    const BandCorners first = plan_band(plan, *layout.first, 0);
+    const BandCorners last =
+        plan_band(plan, *layout.first, plan.band_count - 1);
+    const double side = total * 1.25;
+    Transform& m = layout.magnified;
+    m.scale = kInsetSize / side;
+    m.origin_x = (first.a_top.x + last.a_bottom.x) / 2 - side / 2;
+    m.origin_y = (first.a_top.y + last.a_bottom.y) / 2 + side / 2;
+    m.left = kMargin + width + kMargin;
+    m.top = t.top;
+    width += kMargin + kInsetSize;
+  }
+  const double legend_width =
+      std::max(kCharWidth * static_cast<double>(
+                                legend_title(plan, layout, segments.size()).size()),
+               swatches_width(legend_swatches(plan)));
+  layout.width = 2 * kMargin + std::max(width, legend_width);
+  layout.height =
+      t.top + std::max(layout.drawing_height, layout.inset ? kInsetSize + 24 : 0.0) +
+      kMargin;
+  return layout;
 }
 
-void put_number(BlockWriter& out, double value) {
-  char* end = format_fixed6(out.cursor(), value);
-  out.advance(end);
+// A number in pixels with one decimal, the most a picture can show.
+void put_pixels(BlockWriter& out, double value) {
+  char text[32];
+  const long long tenths = std::llround(value * 10);
+  const long long whole = tenths / 10;
+  const int decimal = static_cast<int>(std::llabs(tenths % 10));
+  const int n =
+      decimal == 0
+          ? std::snprintf(text, sizeof text, "%s%lld",
+                          tenths < 0 && whole == 0 ? "-" : "", whole)
+          : std::snprintf(text, sizeof text, "%s%lld.%d",
+                          tenths < 0 && whole == 0 ? "-" : "", whole, decimal);
+  out.put(std::string_view(text, static_cast<size_t>(n)));
 }
 
 void put_attribute(BlockWriter& out, const char* name, double value) {
   out.put(" ");
   out.put(name);
   out.put("=\"");
-  put_number(out, value);
+  put_pixels(out, value);
   out.put("\"");
 }
 
-// x, y, width and height, of the ground and the swatches.
 void put_box(BlockWriter& out, double x, double y, double width,
              double height) {
   put_attribute(out, "x", x);
@@ -111,98 +247,120 @@ void put_box(BlockWriter& out, double x, double y, double width,
   put_attribute(out, "height", height);
 }
 
-void put_point(BlockWriter& out, double x, double y) {
-  put_number(out, x);
-  out.put(",");
-  put_number(out, y);
-}
-
-void start_svg(BlockWriter& out, const View& view, int32_t band_count) {
-  // Width and height in the viewBox's own proportions.
-  const double scale = kPictureSize / std::max(view.width, view.height);
-  out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  out.put("<svg xmlns=\"http://www.w3.org/2000/svg\"");
-  put_attribute(out, "width", view.width * scale);
-  put_attribute(out, "height", view.height * scale);
-  out.put(" viewBox=\"");
-  put_number(out, view.x);
-  out.put(" ");
-  put_number(out, view.y);
-  out.put(" ");
-  put_number(out, view.width);
-  out.put(" ");
-  put_number(out, view.height);
-  out.put("\">\n<title>gradbands preview: " + std::to_string(band_count) +
-          " bands per segment</title>\n");
-  // A neutral ground, so that bands near white or black still show.
-  out.put("<rect id=\"background\" fill=\"#c8ccd2\"");
-  put_box(out, view.x, view.y, view.width, view.height);
-  out.put("/>\n<g transform=\"scale(1,-1)\">\n");
-}
-
-void write_band_polygon(BlockWriter& out, const BandCorners& c, int32_t color) {
+void put_polygon(BlockWriter& out, const Transform& t, const BandCorners& c,
+                 int32_t color) {
   out.put("<polygon fill=\"");
   out.put(svg_color(color));
   out.put("\" points=\"");
-  put_point(out, c.a_top.x, c.a_top.y);
-  out.put(" ");
-  put_point(out, c.b_top.x, c.b_top.y);
-  out.put(" ");
-  put_point(out, c.b_bottom.x, c.b_bottom.y);
-  out.put(" ");
-  put_point(out, c.a_bottom.x, c.a_bottom.y);
+  bool first = true;
+  for (const Point& corner : {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
+    const Point p = t(corner);
+    if (!first) out.put(" ");
+    first = false;
+    put_pixels(out, p.x);
+    out.put(",");
+    put_pixels(out, p.y);
+  }
   out.put("\"/>\n");
 }
 
-void write_segment_line(BlockWriter& out, const Segment& segment) {
+void put_line(BlockWriter& out, const Transform& t, const Segment& s) {
+  const Point a = t({s.ax, s.ay}), b = t({s.bx, s.by});
   out.put("<line");
-  put_attribute(out, "x1", segment.ax);
-  put_attribute(out, "y1", segment.ay);
-  put_attribute(out, "x2", segment.bx);
-  put_attribute(out, "y2", segment.by);
+  put_attribute(out, "x1", a.x);
+  put_attribute(out, "y1", a.y);
+  put_attribute(out, "x2", b.x);
+  put_attribute(out, "y2", b.y);
   out.put("/>\n");
 }
 
-// In the strip above the drawing, in unflipped SVG units, narrow enough for
-// a narrow drawing: the band count, the first band's colour, the colour the
-// last band really gets, and the end colour asked for, which the ramp
-// steps toward but does not reach.
-void write_legend(BlockWriter& out, const View& view, const Plan& plan) {
-  // Narrow enough for the whole legend to fit a narrow drawing.
-  const double swatch = std::min(view.legend * 0.6, view.width / 32);
-  const double top = view.y + view.legend * 0.2;
-  double x = view.x + view.margin;
-  out.put("<g id=\"legend\" font-family=\"sans-serif\" stroke=\"#202020\"");
-  put_attribute(out, "stroke-width", view.size / 1000);
-  put_attribute(out, "font-size", swatch * 0.8);
-  out.put(">\n");
-  const auto text = [&](const std::string& words) {
-    out.put("<text stroke=\"none\" fill=\"#202020\"");
-    put_attribute(out, "x", x);
-    put_attribute(out, "y", top + swatch * 0.8);
-    out.put(">" + words + "</text>\n");
-    x += swatch * (0.6 * static_cast<double>(words.size()) + 1);
-  };
-  const auto box = [&](int32_t color, const char* id) {
-    out.put(std::string("<rect id=\"") + id + "\" fill=\"" + svg_color(color) +
-            "\"");
-    put_box(out, x, top, swatch, swatch);
+uint32_t rgb_of(int32_t packed) {
+  const auto bits = static_cast<uint32_t>(packed);
+  return ((bits & 0xff) << 16) | (bits & 0xff00) | ((bits >> 16) & 0xff);
+}
+
+void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
+                const Plan& plan, const Layout& layout) {
+  const int width = static_cast<int>(std::ceil(layout.drawing_width));
+  const int height = static_cast<int>(std::ceil(layout.drawing_height));
+  Image image = make_image(width, height, kGround);
+  Transform t = layout.drawing;
+  t.left = t.top = 0;
+  for (const Segment& segment : segments)
+    for_each_drawn_band(
+        plan, segment, [&](const BandCorners& c, int32_t color, uint64_t) {
+          if (!finite(c)) return;
+          double xs[4], ys[4];
+          int i = 0;
+          for (const Point& corner :
+               {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
+            const Point p = t(corner);
+            xs[i] = p.x;
+            ys[i++] = p.y;
+          }
+          fill_quad(image, xs, ys, rgb_of(color));
+        });
+  out.put("<image id=\"bands\" image-rendering=\"pixelated\"");
+  put_box(out, layout.drawing.left, layout.drawing.top, width, height);
+  out.put(" href=\"data:image/png;base64,");
+  out.put(base64(encode_png(image)));
+  out.put("\"/>\n");
+}
+
+void put_inset(BlockWriter& out, const Plan& plan, const Layout& layout) {
+  const Transform& m = layout.magnified;
+  out.put("<clipPath id=\"inset-clip\"><rect");
+  put_box(out, m.left, m.top, kInsetSize, kInsetSize);
+  out.put("/></clipPath>\n<g id=\"inset\" clip-path=\"url(#inset-clip)\">\n");
+  out.put("<rect fill=\"#c8ccd2\"");
+  put_box(out, m.left, m.top, kInsetSize, kInsetSize);
+  out.put("/>\n");
+  for_each_drawn_band(plan, *layout.first,
+                      [&](const BandCorners& c, int32_t color, uint64_t) {
+                        if (finite(c)) put_polygon(out, m, c, color);
+                      });
+  out.put("<g stroke=\"#202020\" stroke-width=\"1\">\n");
+  put_line(out, m, *layout.first);
+  out.put("</g>\n</g>\n<rect fill=\"none\" stroke=\"#202020\"");
+  put_box(out, m.left, m.top, kInsetSize, kInsetSize);
+  out.put("/>\n<text font-family=\"sans-serif\" font-size=\"12\" "
+          "fill=\"#202020\"");
+  put_attribute(out, "x", m.left);
+  put_attribute(out, "y", m.top + kInsetSize + 16);
+  char factor[32];
+  std::snprintf(factor, sizeof factor, "%.3g",
+                m.scale / layout.drawing.scale);
+  out.put(std::string(">first segment, ") + factor + " times larger</text>\n");
+}
+
+void put_legend(BlockWriter& out, const Plan& plan, const Layout& layout,
+                size_t segments) {
+  out.put("<g id=\"legend\" font-family=\"sans-serif\" font-size=\"12\">\n");
+  out.put("<text id=\"legend-title\" fill=\"#202020\"");
+  put_attribute(out, "x", kMargin);
+  put_attribute(out, "y", kMargin + kFontSize);
+  out.put(">" + legend_title(plan, layout, segments) + "</text>\n");
+  double x = kMargin;
+  const double top = kMargin + 22;
+  for (const Swatch& s : legend_swatches(plan)) {
+    if (!s.label.empty()) {
+      out.put("<text fill=\"#202020\"");
+      put_attribute(out, "x", x);
+      put_attribute(out, "y", top + kFontSize - 1);
+      out.put(">" + s.label + "</text>\n");
+      x += kCharWidth * static_cast<double>(s.label.size()) + 4;
+    }
+    out.put("<rect id=\"" + s.id + "\" fill=\"" + svg_color(s.color) +
+            "\" stroke=\"#202020\" stroke-width=\"0.5\"");
+    put_box(out, x, top, kSwatch, kSwatch);
     out.put("/>\n");
-    x += swatch * 1.3;
-  };
-  const int32_t band_count = plan.band_count;
-  text(std::to_string(band_count) + (band_count == 1 ? " band:" : " bands:"));
-  box(plan_color(plan, 0), "start-swatch");
-  text("first");
-  box(plan_color(plan, band_count - 1), "last-swatch");
-  text("last");
-  box(plan.end_color, "end-swatch");
-  text("end asked for");
+    x += kSwatch + (s.label.empty() ? 2 : 12);
+  }
   out.put("</g>\n");
 }
 
-std::string plural(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+std::string color_words(int32_t packed) {
+  return std::to_string(packed) + " (" + svg_color(packed) + ")";
 }
 
 // At most six decimals, none that are zeros at the end: 333.333333, 15.
@@ -210,6 +368,11 @@ std::string decimal_words(double value) {
   char text[400];
   std::snprintf(text, sizeof text, "%.6f", value);
   std::string words = text;
+  // Too small for six decimals, yet not nothing.
+  if (value != 0 && std::fabs(value) < 5e-7) {
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+  }
   if (words.find('.') != std::string::npos) {
     while (words.back() == '0') words.pop_back();
     if (words.back() == '.') words.pop_back();
@@ -217,58 +380,70 @@ std::string decimal_words(double value) {
   return words == "-0" ? "0" : words;
 }
 
-std::string color_words(int32_t packed) {
-  return std::to_string(packed) + " (" + svg_color(packed) + ")";
-}
-
 }  // namespace
 
 std::string svg_color(int32_t packed) {
-  static const char kHex[] = "0123456789abcdef";
-  const uint32_t bits = static_cast<uint32_t>(packed);
-  const uint32_t bytes[3] = {bits & 0xff, (bits >> 8) & 0xff,
-                             (bits >> 16) & 0xff};  // red, green, blue
-  std::string text = "#";
-  for (uint32_t byte : bytes) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", rgb_of(packed));
   return text;
 }
 
 uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
                        const BlockSink& sink) {
-  const View view = measure(segments, plan);
+  const Layout layout = lay_out(segments, plan);
   OutputBuffer buffer(block_buffer_size(kFixed6MaxChars));
   BlockWriter out(buffer, sink);
-  start_svg(out, view, plan.band_count);
-  out.put("<g id=\"bands\" stroke=\"none\">\n");
-  for (const Segment& segment : segments)
-    for (int32_t j = 0; j < plan.band_count; ++j) {
-      const BandCorners c = plan_band(plan, segment, j);
-      if (finite(c)) write_band_polygon(out, c, plan_color(plan, j));
-    }
-  out.put(
-      "</g>\n<g id=\"segments\" stroke=\"#202020\" "
-      "stroke-linecap=\"round\"");
-  put_attribute(out, "stroke-width", view.stroke);
-  out.put(">\n");
-  for (const Segment& segment : segments)
-    if (finite(segment)) write_segment_line(out, segment);
-  out.put("</g>\n</g>\n");
-  write_legend(out, view, plan);
+  out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  out.put("<svg xmlns=\"http://www.w3.org/2000/svg\"");
+  put_attribute(out, "width", layout.width);
+  put_attribute(out, "height", layout.height);
+  out.put(" viewBox=\"0 0 ");
+  put_pixels(out, layout.width);
+  out.put(" ");
+  put_pixels(out, layout.height);
+  out.put("\">\n<title>gradbands preview: " +
+          plural(plan.band_count, "band", "bands") +
+          " per segment</title>\n<rect id=\"background\" fill=\"#ffffff\"");
+  put_box(out, 0, 0, layout.width, layout.height);
+  out.put("/>\n<rect id=\"ground\" fill=\"#c8ccd2\"");
+  put_box(out, layout.drawing.left, layout.drawing.top, layout.drawing_width,
+          layout.drawing_height);
+  out.put("/>\n");
+  if (layout.raster) {
+    put_raster(out, segments, plan, layout);
+  } else {
+    out.put("<g id=\"bands\">\n");
+    for (const Segment& segment : segments)
+      for_each_drawn_band(
+          plan, segment, [&](const BandCorners& c, int32_t color, uint64_t) {
+            if (finite(c)) put_polygon(out, layout.drawing, c, color);
+          });
+    out.put("</g>\n");
+  }
+  if (layout.lines) {
+    out.put("<g id=\"segments\" stroke=\"#202020\" stroke-linecap=\"round\"");
+    put_attribute(out, "stroke-width", layout.stroke);
+    out.put(">\n");
+    for (const Segment& segment : segments)
+      if (finite(segment)) put_line(out, layout.drawing, segment);
+    out.put("</g>\n");
+  }
+  if (layout.inset) put_inset(out, plan, layout);
+  put_legend(out, plan, layout, segments.size());
   out.put("</svg>\n");
   out.flush();
-  return view.left_out;
+  return layout.left_out;
 }
 
 uint64_t least_preview_size(const std::vector<Segment>& segments,
                             const Plan& plan) {
-  // A polygon element with its colour and four points takes more.
-  constexpr double kPerBand = 48;
-  const double size = kPerBand * static_cast<double>(segments.size()) *
-                      static_cast<double>(plan.band_count);
-  return size >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(size);
+  // A polygon takes more than 40 bytes; an image is at least 800 pixels
+  // on its longer side, three bytes a pixel, in base64.
+  const double bands = static_cast<double>(segments.size()) *
+                       static_cast<double>(plan.band_count);
+  const double size =
+      bands > static_cast<double>(kRasterBands) ? 4 * kDrawingSize : 40 * bands;
+  return static_cast<uint64_t>(size);
 }
 
 std::string preview_summary(const Records& records, const Plan& plan,
@@ -279,12 +454,32 @@ std::string preview_summary(const Records& records, const Plan& plan,
   if (records.segments.empty()) return "no line records; " + dropped + drawn;
   const int32_t band_count = plan.band_count;
   const double height = std::fabs(plan.band_height);
-  return plural(records.segments.size(), "line record", "line records") +
-         " -> " + plural(band_count, "band", "bands") + " each, each band " +
-         decimal_words(height) + " units high, " +
-         decimal_words(height * band_count) + " in all" +
-         (plan.band_height < 0 ? ", upward" : "") + ", colours " +
-         color_words(plan_color(plan, 0)) + " to " +
-         color_words(plan_color(plan, band_count - 1)) + "; " + dropped +
-         drawn;
+  const std::vector<int32_t>& stops = plan.gradient.stops;
+  std::string colours = "colours " + color_words(plan_color(plan, 0)) +
+                        " to " +
+                        color_words(plan_color(plan, band_count - 1));
+  if (stops.size() > 2) {
+    colours += " through " + std::to_string(stops.size()) + " stops (";
+    for (size_t i = 0; i < stops.size(); ++i)
+      colours += (i ? ", " : "") + svg_color(stops[i]);
+    colours += ")";
+  }
+  std::string summary =
+      plural(records.segments.size(), "line record", "line records") +
+      " -> " + plural(band_count, "band", "bands") + " each, each band " +
+      decimal_words(height) + " units high, " +
+      decimal_words(height * band_count) + " in all, " + colours + ", " +
+      blend_name(plan.gradient.blend) + " blend, " + direction_words(plan) +
+      "; " + dropped + drawn;
+  if (!plan.perpendicular) {
+    uint64_t vertical = 0;
+    for (const Segment& s : records.segments)
+      vertical += s.ax == s.bx && s.ay != s.by;
+    if (vertical)
+      summary += "; " + plural(vertical, "segment is", "segments are") +
+                 " vertical, so " + (vertical == 1 ? "its" : "their") +
+                 " bands have no width: --perpendicular lays bands across "
+                 "them";
+  }
+  return summary;
 }

@@ -59,7 +59,9 @@ TEST(PreviewOption, SaysWhatTheRunWouldDo) {
   EXPECT_EQ(without_cr(preview.standard_output),
             "3 line records -> 8 bands each, each band 15 units high, 120 in "
             "all, colours 255 (#ff0000) to " +
-                last + " (#0300fc); 2 other lines dropped; picture in p.svg\n");
+                last +
+                " (#0300fc), steps blend, hanging down; 2 other lines "
+                "dropped; picture in p.svg\n");
   EXPECT_EQ(last, "16515075");
 }
 
@@ -71,14 +73,20 @@ TEST(PreviewOption, SummaryNumbers) {
     const char* says;
   } cases[] = {
       {{"n3", "h1000"}, "each band 333.333333 units high, 1000 in all, col"},
-      {{"n8", "h-300"}, "each band 37.5 units high, 300 in all, upward, col"},
+      {{"n8", "h-300"}, "each band 37.5 units high, 300 in all, col"},
+      {{"n8", "h-300"}, "steps blend, upward;"},
       {{"n1"}, "1 band each, each band 1000 units high"},
+      {{"n2147483647"}, "each band 4.66e-07 units high, 1000 in all"},
+      {{"--perpendicular", "--colors=#ff0000,#00ff00,#0000ff"},
+       "colours 255 (#ff0000) to 16711680 (#0000ff) through 3 stops (#ff0000, "
+       "#00ff00, #0000ff), rgb blend, across the segments;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     const HostRun run =
         run_host(kDrawing, with_args({"--preview", "p.svg"}, c.args));
-    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    // n2147483647 is more than the disk holds: the dry run ends as the run.
+    EXPECT_LE(run.exit_status, 1) << run.standard_error;
     EXPECT_THAT(run.standard_output, testing::HasSubstr(c.says));
   }
 }

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,18 +28,28 @@ TEST(SvgColor, LowByteIsRed) {
 struct Picture {
   std::vector<XmlElement> elements;
   uint64_t left_out;
+  size_t bytes;
 };
 
-Picture preview_of(const std::vector<Segment>& segments,
-                   const Settings& settings) {
+Plan plan_of(int32_t bands, double height, int32_t start = 5658198,
+             int32_t end = 16777215, GradientOptions options = {}) {
+  Settings settings;
+  settings.band_count = bands;
+  settings.total_height = height;
+  settings.start_color = start;
+  settings.end_color = end;
+  return make_plan(settings, options);
+}
+
+Picture preview_of(const std::vector<Segment>& segments, const Plan& plan) {
   std::string svg;
   const uint64_t left_out =
-      write_preview(segments, make_plan(settings),
-                    [&](std::string_view block) { svg += block; });
+      write_preview(segments, plan, [&](std::string_view block) { svg += block; });
   std::string error;
   auto elements = read_xml(svg, &error);
   EXPECT_TRUE(elements) << error;
-  return {elements ? *elements : std::vector<XmlElement>{}, left_out};
+  return {elements ? *elements : std::vector<XmlElement>{}, left_out,
+          svg.size()};
 }
 
 std::vector<const XmlElement*> named(const Picture& picture,
@@ -49,137 +60,182 @@ std::vector<const XmlElement*> named(const Picture& picture,
   return found;
 }
 
-// The polygons are the run's bands: same order, colours and corner texts.
-TEST(Preview, PolygonsMatchTheRecordsARunWrites) {
-  const std::vector<Segment> segments = {
-      {0, 0, 100, 0}, {-3.25, 7, 12.5, -0.3}, {0, 0.3, 10, 0.3}};
-  Settings settings;
-  settings.band_count = 7;
-  settings.total_height = -45;
-  settings.start_color = 0x0000FF;
-  settings.end_color = 0x00FF00;
-
-  std::string run;
-  write_bands(segments, make_plan(settings),
-              [&](std::string_view block) { run += block; });
-  std::vector<std::string> colors, points;
-  std::istringstream lines(run);
-  for (std::string line; std::getline(lines, line);) {
-    line.pop_back();  // CR
-    std::istringstream words(line);
-    std::string kind, w[8];
-    words >> kind;
-    if (kind == "lc10") {
-      int32_t packed;
-      words >> packed;
-      colors.push_back(svg_color(packed));
-    } else {
-      for (std::string& word : w) words >> word;
-      points.push_back(w[0] + "," + w[1] + " " + w[2] + "," + w[3] + " " +
-                       w[4] + "," + w[5] + " " + w[6] + "," + w[7]);
-    }
+const XmlElement* with_id(const Picture& picture, const std::string& id) {
+  for (const XmlElement& e : picture.elements) {
+    const auto it = e.attributes.find("id");
+    if (it != e.attributes.end() && it->second == id) return &e;
   }
-
-  const Picture picture = preview_of(segments, settings);
-  const auto polygons = named(picture, "polygon");
-  ASSERT_EQ(polygons.size(), 21u);
-  for (size_t i = 0; i < polygons.size(); ++i) {
-    EXPECT_EQ(polygons[i]->attributes.at("fill"), colors[i]) << i;
-    EXPECT_EQ(polygons[i]->attributes.at("points"), points[i]) << i;
-  }
-  EXPECT_EQ(named(picture, "line").size(), 3u);
-  EXPECT_EQ(picture.left_out, 0u);
-  EXPECT_EQ(named(picture, "svg").at(0)->attributes.count("viewBox"), 1u);
-  // The legend: the band count and both colours.
-  bool count_shown = false;
-  for (const XmlElement* text : named(picture, "text"))
-    count_shown |= text->text == "7 bands:";
-  EXPECT_TRUE(count_shown);
-  std::map<std::string, std::string> swatches;
-  for (const XmlElement* rect : named(picture, "rect"))
-    swatches[rect->attributes.at("id")] = rect->attributes.at("fill");
-  // The first band's colour, the last band's as the ramp really ends, and
-  // the end colour asked for, which the ramp does not reach.
-  const ColorRamp ramp = prepare_ramp(0x0000FF, 0x00FF00, 7);
-  EXPECT_EQ(swatches["start-swatch"], "#ff0000");
-  EXPECT_EQ(swatches["last-swatch"], svg_color(band_color(ramp, 6)));
-  EXPECT_NE(swatches["last-swatch"], "#00ff00");
-  EXPECT_EQ(swatches["end-swatch"], "#00ff00");
+  return nullptr;
 }
 
 double number(const XmlElement* e, const char* name) {
   return std::stod(e->attributes.at(name));
 }
 
-// Pixels keep the viewBox's proportions for any drawing, and the
-// segments' stroke never covers a thin band.
-TEST(Preview, PictureKeepsItsProportionsAndThinBandsShow) {
+std::vector<double> numbers_in(std::string text) {
+  for (char& c : text)
+    if (c == ',') c = ' ';
+  std::istringstream in(text);
+  std::vector<double> values;
+  for (double v; in >> v;) values.push_back(v);
+  return values;
+}
+
+// The polygons are the run's bands, in the run's order and colours, at
+// their corners moved into pixels: 800 on the drawing's longer side, y
+// flipped, a tenth of a pixel the finest step.
+TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
+  const std::vector<Segment> segments = {
+      {0, 0, 100, 0}, {-3.25, 7, 12.5, -0.3}, {0, 0.3, 10, 0.3}};
+  for (bool across : {false, true}) {
+    GradientOptions options;
+    options.perpendicular = across;
+    const Plan plan = plan_of(7, -45, 0x0000FF, 0x00FF00, options);
+    std::string run;
+    write_bands(segments, plan, [&](std::string_view block) { run += block; });
+    std::vector<std::string> colors;
+    std::vector<std::vector<double>> corners;
+    std::istringstream lines(run);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("lc10 ", 0) == 0)
+        colors.push_back(svg_color(std::stoi(line.substr(5))));
+      else
+        corners.push_back(numbers_in(line.substr(3)));
+    }
+    double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL,
+           max_y = -HUGE_VAL;
+    for (const auto& c : corners)
+      for (size_t i = 0; i < 8; i += 2) {
+        min_x = std::min(min_x, c[i]), max_x = std::max(max_x, c[i]);
+        min_y = std::min(min_y, c[i + 1]), max_y = std::max(max_y, c[i + 1]);
+      }
+    for (const Segment& s : segments) {
+      min_x = std::min({min_x, s.ax, s.bx}), max_x = std::max({max_x, s.ax, s.bx});
+      min_y = std::min({min_y, s.ay, s.by}), max_y = std::max({max_y, s.ay, s.by});
+    }
+    const double scale = 800 / std::max(max_x - min_x, max_y - min_y);
+
+    const Picture picture = preview_of(segments, plan);
+    const XmlElement* ground = with_id(picture, "ground");
+    ASSERT_TRUE(ground);
+    const double left = number(ground, "x"), top = number(ground, "y");
+    const auto polygons = named(picture, "polygon");
+    ASSERT_EQ(polygons.size(), 21u);
+    for (size_t i = 0; i < polygons.size(); ++i) {
+      EXPECT_EQ(polygons[i]->attributes.at("fill"), colors[i]) << i;
+      const std::vector<double> p = numbers_in(polygons[i]->attributes.at("points"));
+      ASSERT_EQ(p.size(), 8u);
+      for (size_t k = 0; k < 8; k += 2) {
+        EXPECT_NEAR(p[k], left + (corners[i][k] - min_x) * scale, 0.051) << i;
+        EXPECT_NEAR(p[k + 1], top + (max_y - corners[i][k + 1]) * scale, 0.051)
+            << i;
+      }
+    }
+    EXPECT_EQ(named(picture, "line").size(), 3u);
+    EXPECT_NEAR(std::max(number(ground, "width"), number(ground, "height")),
+                800, 0.05);
+  }
+}
+
+// The legend keeps its own size whatever the drawing, names the blend and
+// the direction, and shows the first colour, the one the last band really
+// gets, the end asked for where the steps stop short of it, and every stop.
+TEST(Preview, LegendAtItsOwnSize) {
+  const Picture stepped = preview_of({{0, 0, 100, 0}}, plan_of(7, 45, 0x0000FF, 0x00FF00));
+  EXPECT_EQ(with_id(stepped, "start-swatch")->attributes.at("fill"), "#ff0000");
+  EXPECT_EQ(with_id(stepped, "last-swatch")->attributes.at("fill"),
+            svg_color(band_color(prepare_ramp(0x0000FF, 0x00FF00, 7), 6)));
+  EXPECT_EQ(with_id(stepped, "end-swatch")->attributes.at("fill"), "#00ff00");
+  EXPECT_THAT(with_id(stepped, "legend-title")->text,
+              testing::StartsWith("7 bands per segment, steps blend, hanging down"));
+
+  GradientOptions stops;
+  stops.colors = {0x0000FF, 0x00FFFF, 0xFF0000};
+  stops.blend = Blend::oklab;
+  stops.perpendicular = true;
+  const Picture blended = preview_of({{0, 0, 100, 30}}, plan_of(9, 45, 0, 0, stops));
+  EXPECT_EQ(with_id(blended, "end-swatch"), nullptr) << "the ends are exact";
+  EXPECT_EQ(with_id(blended, "last-swatch")->attributes.at("fill"), "#0000ff");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(with_id(blended, "stop-swatch-" + std::to_string(i))->attributes.at("fill"),
+              svg_color(stops.colors[i]));
+  EXPECT_THAT(with_id(blended, "legend-title")->text,
+              testing::HasSubstr("oklab blend, across the segments"));
+  for (const Picture* p : {&stepped, &blended})
+    EXPECT_EQ(with_id(*p, "legend")->attributes.at("font-size"), "12");
+}
+
+// Extreme drawings are still pictures: the legend fits, and bands too thin
+// to see get a magnified view of the first segment's.
+TEST(Preview, ExtremeDrawings) {
   const struct {
-    Segment segment;
-    int32_t bands;
-    double height;
+    const char* name;
+    std::vector<Segment> segments;
+    Plan plan;
+    bool magnified;
   } cases[] = {
-      {{0, 0, 100, 0}, 5, 10},     // wide
-      {{0, 0, 1, 0}, 20, 100000},  // very tall
-      {{0, 0, 1000, 0}, 10, 1},    // bands far thinner than the drawing
-      {{0, 5000, 10, 0}, 3, -30},  // steep, upward
+      {"tall: short segments far apart",
+       {{0, 0, 10, 0}, {0, 5000, 10, 5000}}, plan_of(20, 1000), false},
+      {"one short segment", {{0, 0, 1, 0}}, plan_of(20, 1000), false},
+      {"wide: a long segment and low bands", {{0, 0, 100000, 0}},
+       plan_of(20, 500), true},
+      {"bands far thinner than the drawing", {{0, 0, 1000, 0}}, plan_of(10, 1),
+       true},
+      {"steep, upward", {{0, 5000, 10, 0}}, plan_of(3, -30), true},
   };
   for (const auto& c : cases) {
-    Settings settings;
-    settings.band_count = c.bands;
-    settings.total_height = c.height;
-    const Picture picture = preview_of({c.segment}, settings);
+    SCOPED_TRACE(c.name);
+    const Picture picture = preview_of(c.segments, c.plan);
     const XmlElement* svg = named(picture, "svg").at(0);
-    std::istringstream box(svg->attributes.at("viewBox"));
-    double x, y, w, h;
-    box >> x >> y >> w >> h;
-    EXPECT_NEAR(number(svg, "width") / number(svg, "height"), w / h,
-                1e-3 * w / h)
-        << svg->attributes.at("viewBox");
-    EXPECT_NEAR(std::max(number(svg, "width"), number(svg, "height")), 800,
-                1e-3);
-    const XmlElement* background = named(picture, "rect").at(0);
-    EXPECT_EQ(number(background, "height"), h);
-    for (const XmlElement* g : named(picture, "g")) {
-      if (g->attributes.count("id") && g->attributes.at("id") == "segments") {
-        EXPECT_LE(number(g, "stroke-width"),
-                  std::fabs(c.height / c.bands) / 4 + 1e-6);
-      }
+    const XmlElement* title = with_id(picture, "legend-title");
+    ASSERT_TRUE(title);
+    // Wide enough for the legend's text at 7 pixels a character.
+    EXPECT_GE(number(svg, "width"), 16 + 7.0 * title->text.size());
+    const XmlElement* ground = with_id(picture, "ground");
+    EXPECT_GE(number(svg, "height"), number(ground, "y") + number(ground, "height"));
+    EXPECT_EQ(with_id(picture, "inset") != nullptr, c.magnified);
+    if (c.magnified) {
+      // The magnified bands are a few pixels thick at least.
+      const auto polygons = named(picture, "polygon");
+      const std::vector<double> last = numbers_in(polygons.back()->attributes.at("points"));
+      const double thickness = std::hypot(last[6] - last[0], last[7] - last[1]);
+      EXPECT_GE(thickness, 3) << "inset band";
     }
   }
 }
 
-TEST(Preview, ViewBoxHoldsTheDrawingWithYUp) {
-  Settings settings;
-  settings.band_count = 2;
-  settings.total_height = 10;
-  const Picture picture = preview_of({{0, 0, 100, 50}}, settings);
-  std::istringstream box(named(picture, "svg").at(0)->attributes.at("viewBox"));
-  double x, y, w, h;
-  box >> x >> y >> w >> h;
-  // Drawing x 0..100 and y -10..50; in SVG units y is negated.
-  EXPECT_LT(x, 0);
-  EXPECT_GT(x + w, 100);
-  EXPECT_LT(y, -50);
-  EXPECT_GT(y + h, 10);
-  EXPECT_EQ(named(picture, "g").at(0)->attributes.at("transform"),
-            "scale(1,-1)");
-}
-
 TEST(Preview, BandsThatAreNotFiniteAreLeftOutAndCounted) {
-  Settings settings;
-  settings.band_count = 3;
-  const Picture picture =
-      preview_of({{0, 0, 1, 1}, {HUGE_VAL, 0, 1, 1}, {0, NAN, 1, 1}}, settings);
+  const Picture picture = preview_of(
+      {{0, 0, 1, 1}, {HUGE_VAL, 0, 1, 1}, {0, NAN, 1, 1}}, plan_of(3, 1000));
   EXPECT_EQ(named(picture, "polygon").size(), 3u);
   EXPECT_EQ(picture.left_out, 6u);
   EXPECT_EQ(named(picture, "line").size(), 1u);
 }
 
 TEST(Preview, EmptyDrawingIsStillAPicture) {
-  const Picture picture = preview_of({}, Settings());
+  const Picture picture = preview_of({}, plan_of(20, 1000));
   EXPECT_EQ(named(picture, "polygon").size(), 0u);
   EXPECT_EQ(named(picture, "svg").size(), 1u);
+}
+
+// Past a few ten thousand bands, one painted image instead of polygons,
+// and no lines to hide the bands.
+TEST(Preview, ManyBandsAreOneImage) {
+  std::vector<Segment> segments;
+  for (int i = 0; i < 3000; ++i)
+    segments.push_back({i * 1.0, i * 2.0, i + 50.0, i * 2.0 + 7});
+  const Picture picture = preview_of(segments, plan_of(10, 100));
+  // Only the magnified view of the first segment is drawn in vectors.
+  EXPECT_EQ(with_id(picture, "bands")->name, "image");
+  EXPECT_EQ(with_id(picture, "segments"), nullptr);
+  EXPECT_LE(named(picture, "polygon").size(), 10u);
+  const auto images = named(picture, "image");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_THAT(images[0]->attributes.at("href"),
+              testing::StartsWith("data:image/png;base64,iVBORw0KGgo"));
+  EXPECT_THAT(with_id(picture, "legend-title")->text,
+              testing::HasSubstr("lines are left out"));
+  EXPECT_LT(picture.bytes, 3u << 20);
 }
 
 }  // namespace

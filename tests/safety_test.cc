@@ -258,8 +258,9 @@ TEST(OddInputs, AHugeBandCountIsRefusedAtOnce) {
   } cases[] = {
       {"the disk", {"n2147483647"}, bounded_memory(),
        "the new \"jwc_temp.txt\" would be at least 189 GB; its disk has "},
+      // A dry run draws its picture and ends as the run would.
       {"the preview", {"n2147483647", "--preview", "p.svg"}, bounded_memory(),
-       "the new the preview \"p.svg\" would be at least 103 GB; its disk has "},
+       "the new \"jwc_temp.txt\" would be at least 189 GB; its disk has "},
       {"the file-size limit", {"n500000"}, limited,
        "would be at least 44 MB, more than the file size limit of 21 MB"},
   };
@@ -269,10 +270,16 @@ TEST(OddInputs, AHugeBandCountIsRefusedAtOnce) {
         std::string(c.name) == "the file-size limit")
       continue;
     const auto started = std::chrono::steady_clock::now();
-    expect_unchanged(run_host(original, c.args, c.options), 1, original,
-                     c.says);
+    const HostRun run = run_host(original, c.args, c.options);
     EXPECT_LT(std::chrono::steady_clock::now() - started,
               std::chrono::seconds(5));
+    if (std::string(c.name) != "the preview") {
+      expect_unchanged(run, 1, original, c.says);
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
+    EXPECT_EQ(run.exchange_file, original);
   }
 }
 

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The preview as users see it: rendered by headless Chromium, a small
+# drawing (the bundled sample) and one of 100,000 records, each checked for
+# the colours of a known segment's first and last band at their places in
+# the screenshot, and for the time the browser took.
+# usage: render.sh GRADBANDS SAMPLE   (exit 77, skipped, without chromium)
+set -euo pipefail
+exe="$(realpath "$1")"
+sample="$(realpath "$2")"
+browser="$(command -v chromium || command -v chromium-browser || true)"
+if [ -z "$browser" ]; then
+  echo "skipped: no chromium on the PATH"
+  exit 77
+fi
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+check() {  # NAME CONDITION...
+  local name="$1"
+  shift
+  if "$@"; then echo "ok: $name"; else echo "FAILED: $name"; failures=$((failures + 1)); fi
+}
+
+# A screenshot of FILE.svg at its own size into FILE.png; prints seconds.
+render() {
+  local svg="$1" width height flags=()
+  width="$(grep -o -m1 '<svg[^>]* width="[0-9.]*"' "$svg" | sed 's/.* width="\([0-9.]*\)"/\1/')"
+  height="$(grep -o -m1 '<svg[^>]* height="[0-9.]*"' "$svg" | sed 's/.* height="\([0-9.]*\)"/\1/')"
+  # Chromium refuses to start as root without this; users never are.
+  [ "$(id -u)" != 0 ] || flags+=(--no-sandbox)
+  local started=$EPOCHREALTIME
+  timeout 120 "$browser" --headless --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --hide-scrollbars --user-data-dir="$work/profile" "${flags[@]}" \
+    --window-size="${width%.*},${height%.*}" --screenshot="$work/${svg%.svg}.png" \
+    "file://$work/$svg" >/dev/null 2>&1
+  echo "$EPOCHREALTIME - $started" | bc
+}
+
+# Drawing units to pixels, as the picture lays them out: the drawing 800
+# pixels on its longer side, 16 pixels in, below a 52-pixel legend.
+# pixel MIN_X MAX_Y EXTENT X Y
+pixel() {
+  echo "$(echo "16 + ($4 - $1) * 800 / $3" | bc -l),$(echo "68 + ($2 - $5) * 800 / $3" | bc -l)"
+}
+
+colour_at() { python3 "$here/pixels.py" "$1" "$2"; }
+
+# The sample with n8 h120 s255 e16711680: drawing x 0..300, y -120..300.
+cp "$sample" jwc_temp.txt
+"$exe" --preview sample.svg n8 h120 s255 e16711680 >/dev/null
+seconds=$(render sample.svg)
+check "the sample renders in at most 3 s ($seconds s)" test "$(echo "$seconds <= 3" | bc)" = 1
+# The horizontal segment " 0 0 300 0": band 0 just below it, band 7 at the
+# bottom of its stack.
+check "band 0 of the sample is red" test "$(colour_at sample.png "$(pixel 0 300 420 150 -7.5)")" = "#ff0000"
+check "band 7 of the sample is its last colour" \
+  test "$(colour_at sample.png "$(pixel 0 300 420 150 -112.5)")" = "#0300fc"
+
+# 100,000 records inside 0..10000 square, their bands hanging down to at most
+# -1000, corners that fix the drawing at x 0..10000, y -1000..10000, and
+# last, on top of all, a known segment.
+awk 'BEGIN {
+  srand(7); print "hq\r";
+  print " 0 10000 0 10000\r"; print " 10000 0 10000 0\r";
+  for (i = 0; i < 99997; i++)
+    printf " %.3f %.3f %.3f %.3f\r\n", rand()*10000, rand()*10000, rand()*10000, rand()*10000;
+  print " 2000 6000 8000 6000\r";
+}' >jwc_temp.txt
+"$exe" --preview big.svg n20 h1000 s255 e16711680 >/dev/null
+size=$(stat -c %s big.svg)
+check "100,000 records make at most 30 MB ($size bytes)" test "$size" -le 30000000
+seconds=$(render big.svg)
+check "100,000 records render in at most 3 s ($seconds s)" test "$(echo "$seconds <= 3" | bc)" = 1
+check "band 0 of the last segment is the first colour" \
+  test "$(colour_at big.png "$(pixel 0 10000 11000 5000 5975)")" = "#ff0000"
+check "band 19 of the last segment is the last colour" \
+  test "$(colour_at big.png "$(pixel 0 10000 11000 5000 5025)")" = "#0800f7"
+echo "browser: $failures failed"
+[ "$failures" = 0 ]
