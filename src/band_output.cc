@@ -107,8 +107,9 @@ uint64_t least_output_size(const std::vector<Segment>& segments,
   char text[kFixed6MaxChars];
   double x_texts = 0;
   for (const Segment& segment : segments)
-    x_texts += 2.0 * static_cast<double>((format_fixed6(text, segment.ax) - text) +
-                                         (format_fixed6(text, segment.bx) - text));
+    x_texts +=
+        2.0 * static_cast<double>((format_fixed6(text, segment.ax) - text) +
+                                  (format_fixed6(text, segment.bx) - text));
   const double bands = plan.band_count;
   const double size =
       bands * (static_cast<double>(segments.size()) * kFixedPart + x_texts);

@@ -148,9 +148,10 @@ std::vector<int32_t> read_color_list(const std::string& list) {
     const std::string item = list.substr(start, comma - start);
     int32_t color = 0;
     if (!read_color(item, color))
-      throw UsageError("--colors takes colours as decimal numbers or "
-                       "#rrggbb, not " +
-                       shown_arg(item));
+      throw UsageError(
+          "--colors takes colours as decimal numbers or "
+          "#rrggbb, not " +
+          shown_arg(item));
     colors.push_back(color);
     start = comma + 1;
   }

@@ -177,10 +177,10 @@ bool may_create_in(const fs::path& /*dir*/, std::error_code& /*error*/) {
 
 bool held_open_elsewhere(const fs::path& path) {
   const auto opens = [&](DWORD access) {
-    const HANDLE handle = CreateFileW(
-        path.c_str(), access,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(path.c_str(), access,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
       return GetLastError() != ERROR_SHARING_VIOLATION;
     CloseHandle(handle);

@@ -54,15 +54,13 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
                  const Plan& plan) {
   const std::string& preview = *options.preview;
   uint64_t left_out = 0;
-  replace_file(std::filesystem::u8path(preview),
-               "the preview " + quoted_text(preview),
-               least_preview_size(records.segments, plan),
-               [&](const BlockSink& sink) {
-                 left_out = write_preview(records.segments, plan, sink);
-               });
+  replace_file(
+      std::filesystem::u8path(preview), "the preview " + quoted_text(preview),
+      least_preview_size(records.segments, plan), [&](const BlockSink& sink) {
+        left_out = write_preview(records.segments, plan, sink);
+      });
   std::puts(preview_summary(records, plan, preview).c_str());
-  for (const std::string& note : notes)
-    std::puts(("note: " + note).c_str());
+  for (const std::string& note : notes) std::puts(("note: " + note).c_str());
   std::fflush(stdout);
   if (left_out)
     print_error("gradbands: " + std::to_string(left_out) +

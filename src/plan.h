@@ -13,9 +13,9 @@
 // The options beyond the four settings; without them the output is the
 // classic one, byte for byte.
 struct GradientOptions {
-  bool perpendicular = false;  // bands across the segment, not hanging
-  std::optional<Blend> blend;  // steps unless colour stops are given
-  std::vector<int32_t> colors;  // colour stops, instead of s and e
+  bool perpendicular = false;       // bands across the segment, not hanging
+  std::optional<Blend> blend;       // steps unless colour stops are given
+  std::vector<int32_t> colors;      // colour stops, instead of s and e
   bool start_or_end_given = false;  // an "s" or "e" setting was given
 };
 

@@ -154,17 +154,16 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
     }
-    for_each_drawn_band(plan, segment,
-                        [&](const BandCorners& c, int32_t, uint64_t bands) {
-                          if (!finite(c)) {
-                            layout.left_out += bands;
-                            return;
-                          }
-                          layout.bands += bands;
-                          for (const Point& p :
-                               {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
-                            bounds.add(p.x, p.y);
-                        });
+    for_each_drawn_band(
+        plan, segment, [&](const BandCorners& c, int32_t, uint64_t bands) {
+          if (!finite(c)) {
+            layout.left_out += bands;
+            return;
+          }
+          layout.bands += bands;
+          for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
+            bounds.add(p.x, p.y);
+        });
   }
   if (bounds.empty()) bounds.add(0, 0), bounds.add(1, 1);
   double extent =
@@ -176,10 +175,10 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   t.origin_y = bounds.max_y;
   t.left = kMargin;
   t.top = kMargin + kLegendHeight;
-  layout.drawing_width =
-      std::max(1.0, std::min(kDrawingSize, (bounds.max_x - bounds.min_x) * t.scale));
-  layout.drawing_height =
-      std::max(1.0, std::min(kDrawingSize, (bounds.max_y - bounds.min_y) * t.scale));
+  layout.drawing_width = std::max(
+      1.0, std::min(kDrawingSize, (bounds.max_x - bounds.min_x) * t.scale));
+  layout.drawing_height = std::max(
+      1.0, std::min(kDrawingSize, (bounds.max_y - bounds.min_y) * t.scale));
 
   const double band_pixels = std::fabs(plan.band_height) * t.scale;
   layout.raster = layout.bands > kRasterBands;
@@ -205,13 +204,14 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
     m.top = t.top;
     width += kMargin + kInsetSize;
   }
-  const double legend_width =
-      std::max(kCharWidth * static_cast<double>(
-                                legend_title(plan, layout, segments.size()).size()),
-               swatches_width(legend_swatches(plan)));
+  const double legend_width = std::max(
+      kCharWidth * static_cast<double>(
+                       legend_title(plan, layout, segments.size()).size()),
+      swatches_width(legend_swatches(plan)));
   layout.width = 2 * kMargin + std::max(width, legend_width);
   layout.height =
-      t.top + std::max(layout.drawing_height, layout.inset ? kInsetSize + 24 : 0.0) +
+      t.top +
+      std::max(layout.drawing_height, layout.inset ? kInsetSize + 24 : 0.0) +
       kMargin;
   return layout;
 }
@@ -287,19 +287,19 @@ void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
   Transform t = layout.drawing;
   t.left = t.top = 0;
   for (const Segment& segment : segments)
-    for_each_drawn_band(
-        plan, segment, [&](const BandCorners& c, int32_t color, uint64_t) {
-          if (!finite(c)) return;
-          double xs[4], ys[4];
-          int i = 0;
-          for (const Point& corner :
-               {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
-            const Point p = t(corner);
-            xs[i] = p.x;
-            ys[i++] = p.y;
-          }
-          fill_quad(image, xs, ys, rgb_of(color));
-        });
+    for_each_drawn_band(plan, segment,
+                        [&](const BandCorners& c, int32_t color, uint64_t) {
+                          if (!finite(c)) return;
+                          double xs[4], ys[4];
+                          int i = 0;
+                          for (const Point& corner :
+                               {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
+                            const Point p = t(corner);
+                            xs[i] = p.x;
+                            ys[i++] = p.y;
+                          }
+                          fill_quad(image, xs, ys, rgb_of(color));
+                        });
   out.put("<image id=\"bands\" image-rendering=\"pixelated\"");
   put_box(out, layout.drawing.left, layout.drawing.top, width, height);
   out.put(" href=\"data:image/png;base64,");
@@ -323,13 +323,13 @@ void put_inset(BlockWriter& out, const Plan& plan, const Layout& layout) {
   put_line(out, m, *layout.first);
   out.put("</g>\n</g>\n<rect fill=\"none\" stroke=\"#202020\"");
   put_box(out, m.left, m.top, kInsetSize, kInsetSize);
-  out.put("/>\n<text font-family=\"sans-serif\" font-size=\"12\" "
-          "fill=\"#202020\"");
+  out.put(
+      "/>\n<text font-family=\"sans-serif\" font-size=\"12\" "
+      "fill=\"#202020\"");
   put_attribute(out, "x", m.left);
   put_attribute(out, "y", m.top + kInsetSize + 16);
   char factor[32];
-  std::snprintf(factor, sizeof factor, "%.3g",
-                m.scale / layout.drawing.scale);
+  std::snprintf(factor, sizeof factor, "%.3g", m.scale / layout.drawing.scale);
   out.put(std::string(">first segment, ") + factor + " times larger</text>\n");
 }
 
@@ -414,10 +414,11 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
   } else {
     out.put("<g id=\"bands\">\n");
     for (const Segment& segment : segments)
-      for_each_drawn_band(
-          plan, segment, [&](const BandCorners& c, int32_t color, uint64_t) {
-            if (finite(c)) put_polygon(out, layout.drawing, c, color);
-          });
+      for_each_drawn_band(plan, segment,
+                          [&](const BandCorners& c, int32_t color, uint64_t) {
+                            if (finite(c))
+                              put_polygon(out, layout.drawing, c, color);
+                          });
     out.put("</g>\n");
   }
   if (layout.lines) {
@@ -455,8 +456,7 @@ std::string preview_summary(const Records& records, const Plan& plan,
   const int32_t band_count = plan.band_count;
   const double height = std::fabs(plan.band_height);
   const std::vector<int32_t>& stops = plan.gradient.stops;
-  std::string colours = "colours " + color_words(plan_color(plan, 0)) +
-                        " to " +
+  std::string colours = "colours " + color_words(plan_color(plan, 0)) + " to " +
                         color_words(plan_color(plan, band_count - 1));
   if (stops.size() > 2) {
     colours += " through " + std::to_string(stops.size()) + " stops (";
@@ -465,8 +465,8 @@ std::string preview_summary(const Records& records, const Plan& plan,
     colours += ")";
   }
   std::string summary =
-      plural(records.segments.size(), "line record", "line records") +
-      " -> " + plural(band_count, "band", "bands") + " each, each band " +
+      plural(records.segments.size(), "line record", "line records") + " -> " +
+      plural(band_count, "band", "bands") + " each, each band " +
       decimal_words(height) + " units high, " +
       decimal_words(height * band_count) + " in all, " + colours + ", " +
       blend_name(plan.gradient.blend) + " blend, " + direction_words(plan) +

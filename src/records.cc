@@ -87,10 +87,10 @@ bool parse_line_record(std::string_view line, Segment& segment,
   for (int field = 1; field <= 4; ++field) {
     // A space at the very end starts no field, so p == end means missing.
     if (p >= end) {
-      why = line.find('\t') != std::string_view::npos
-                ? "fields are separated by spaces, not tabs"
-                : "it has " + std::to_string(field - 1) +
-                      " of the 4 coordinates";
+      why =
+          line.find('\t') != std::string_view::npos
+              ? "fields are separated by spaces, not tabs"
+              : "it has " + std::to_string(field - 1) + " of the 4 coordinates";
       return false;
     }
     const char* space = static_cast<const char*>(std::memchr(p, ' ', end - p));
@@ -161,11 +161,13 @@ Records parse_line_records(std::string_view jwg_dat) {
 void check_has_records(const Records& records, std::string_view jwg_dat,
                        const std::string& shown) {
   if (!records.segments.empty()) return;
-  std::string why = "there is no line record (a line starting with a space, " 
-                    "\" ax ay bx by\") in " + shown +
-                    ", so rewriting it would delete the whole selection";
+  std::string why =
+      "there is no line record (a line starting with a space, "
+      "\" ax ay bx by\") in " +
+      shown + ", so rewriting it would delete the whole selection";
   if (jwg_dat.find('\0') != std::string_view::npos)
-    why += "; it holds NUL bytes, so it looks like UTF-16 or binary rather "
-           "than the plain text the drawing program writes";
+    why +=
+        "; it holds NUL bytes, so it looks like UTF-16 or binary rather "
+        "than the plain text the drawing program writes";
   throw RunError(why);
 }

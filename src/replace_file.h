@@ -28,14 +28,14 @@ ReplaceTarget check_replaceable(const std::filesystem::path& path,
                                 const std::string& shown, uint64_t new_size);
 
 // Checks as check_replaceable does, then writes what `produce` sends to
-// its sink into a temporary file beside `path` (beside the file a link names, which is the one replaced) and
-// commits it over `path` with the old file's owner, permissions and
-// extended attributes. `shown` names the file in messages. Refuses, before
-// writing anything, a file this process may not write. When `read` is
-// given, the file must still be the one read, with the same size and
-// modification time, just before it is replaced: a write made meanwhile
-// stops the run instead of being lost. On any failure `path` keeps its
-// bytes and the temporary file is gone (or the message names it), and the
+// its sink into a temporary file beside `path` (beside the file a link names,
+// which is the one replaced) and commits it over `path` with the old file's
+// owner, permissions and extended attributes. `shown` names the file in
+// messages. Refuses, before writing anything, a file this process may not
+// write. When `read` is given, the file must still be the one read, with the
+// same size and modification time, just before it is replaced: a write made
+// meanwhile stops the run instead of being lost. On any failure `path` keeps
+// its bytes and the temporary file is gone (or the message names it), and the
 // error is rethrown (as RunError for I/O failures).
 void replace_file(const std::filesystem::path& path, const std::string& shown,
                   uint64_t new_size,

@@ -58,9 +58,11 @@ Point minus(Point p, Point q) { return {p.x - q.x, p.y - q.y}; }
 // to it, every band h / n thick, consecutive top edges h / n apart, on the
 // side below it.
 TEST(PerpendicularCorners, BandsLieAcrossTheSegment) {
-  const Segment segments[] = {
-      {0, 0, 100, 100}, {0, 0, 0, 300}, {10, 5, -20, 40}, {3, 7, 4, -90},
-      {-5, -5, 5, 5.5}};
+  const Segment segments[] = {{0, 0, 100, 100},
+                              {0, 0, 0, 300},
+                              {10, 5, -20, 40},
+                              {3, 7, 4, -90},
+                              {-5, -5, 5, 5.5}};
   for (const Segment& s : segments) {
     const Point a{s.ax, s.ay}, b{s.bx, s.by};
     const Point along = minus(b, a);
@@ -68,8 +70,8 @@ TEST(PerpendicularCorners, BandsLieAcrossTheSegment) {
     for (double h : {10.0, -7.5}) {
       for (int j = 0; j < 4; ++j) {
         const BandCorners c = perpendicular_corners(s, j * h, h);
-        SCOPED_TRACE(testing::Message() << s.ax << "," << s.ay << " " << h
-                                        << " band " << j);
+        SCOPED_TRACE(testing::Message()
+                     << s.ax << "," << s.ay << " " << h << " band " << j);
         // Top and bottom edges are the segment moved, parallel to it.
         EXPECT_NEAR(cross(minus(c.b_top, c.a_top), along), 0, 1e-9);
         EXPECT_NEAR(cross(minus(c.b_bottom, c.a_bottom), along), 0, 1e-9);
@@ -91,7 +93,7 @@ TEST(PerpendicularCorners, BandsLieAcrossTheSegment) {
       if (s.ax == s.bx)
         EXPECT_EQ(side.x > 0, h > 0);
       else
-        EXPECT_EQ(side.y < 0, h > 0);
+        EXPECT_EQ(side.y<0, h> 0);
     }
   }
 }
@@ -99,8 +101,8 @@ TEST(PerpendicularCorners, BandsLieAcrossTheSegment) {
 // Where there is nothing to turn, the bands are the classic ones, bit for
 // bit: horizontal segments either way, and a segment of no length.
 TEST(PerpendicularCorners, HorizontalSegmentsHangAsBefore) {
-  const Segment segments[] = {{0, 0, 100, 0}, {100, 5, -3, 5}, {-0.0, 0.3, 10, 0.3},
-                              {7, 7, 7, 7}};
+  const Segment segments[] = {
+      {0, 0, 100, 0}, {100, 5, -3, 5}, {-0.0, 0.3, 10, 0.3}, {7, 7, 7, 7}};
   for (const Segment& s : segments)
     for (double offset : {0.0, 0.2, 50.0})
       for (double h : {0.1, -3.0}) {

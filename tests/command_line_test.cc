@@ -71,12 +71,14 @@ TEST(ApplyCommandLine, ColoursAsOnScreen) {
     const char* arg;
     int32_t start;
   } cases[] = {
-      {"s#ff0000", 255}, {"s#00FF00", 0x00FF00}, {"S#0000ff", 0xFF0000},
+      {"s#ff0000", 255},      {"s#00FF00", 0x00FF00}, {"S#0000ff", 0xFF0000},
       {"s#123456", 0x563412}, {"s#000000", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(applied({c.arg}).start_color, c.start) << c.arg;
+  for (const auto& c : cases)
+    EXPECT_EQ(applied({c.arg}).start_color, c.start) << c.arg;
   EXPECT_EQ(applied({"e#ffffff"}).end_color, 0xFFFFFF);
-  for (const char* arg : {"s#ff00", "s#ff00000", "s#gg0000", "e#", "s#ff 000"}) {
+  for (const char* arg :
+       {"s#ff00", "s#ff00000", "s#gg0000", "e#", "s#ff 000"}) {
     try {
       applied({arg});
       ADD_FAILURE() << arg << " was accepted";
@@ -102,8 +104,8 @@ TEST(ApplyCommandLine, SaysWhatWasReadInPartAndWhetherColoursWereGiven) {
 }
 
 TEST(ReadOptions, GradientOptions) {
-  const Options o = read_options(
-      {"--perpendicular", "--blend=oklab", "--colors=#ff0000,255,#0000ff", "n3"});
+  const Options o = read_options({"--perpendicular", "--blend=oklab",
+                                  "--colors=#ff0000,255,#0000ff", "n3"});
   EXPECT_TRUE(o.gradient.perpendicular);
   EXPECT_EQ(o.gradient.blend, Blend::oklab);
   EXPECT_EQ(o.gradient.colors, (std::vector<int32_t>{255, 255, 0xFF0000}));
@@ -117,7 +119,8 @@ TEST(ReadOptions, GradientOptions) {
       {{"--blend=lab"}, "--blend takes steps, rgb or oklab"},
       {{"--blend="}, "--blend takes steps, rgb or oklab"},
       {{"--colors=255"}, "2 to 16 colours, not 1"},
-      {{"--colors=" + [] {
+      {{"--colors=" +
+        [] {
           std::string list = "0";
           for (int i = 1; i < 17; ++i) list += "," + std::to_string(i);
           return list;

@@ -94,7 +94,12 @@ TEST(EndToEnd, WithoutLineRecordsTheFileIsLeftAlone) {
       {"box\r\nlc10 1\r\n\t1 2 3 4\r\n", "would delete the whole selection"},
       {"# c\r\ntext 1 1 \"x\"\r\n", "there is no line record"},
       // " 0 0 1 1" saved as UTF-16: a NUL after every character.
-      {std::string("\xff\xfe \0" "0\0 \0" "0\0 \0" "1\0 \0" "1\0\r\0\n\0", 20),
+      {std::string("\xff\xfe \0"
+                   "0\0 \0"
+                   "0\0 \0"
+                   "1\0 \0"
+                   "1\0\r\0\n\0",
+                   20),
        "looks like UTF-16 or binary"},
   };
   for (const auto& c : cases) {
@@ -124,9 +129,9 @@ TEST(GradientOptions, HorizontalBandsAreTheSameAcross) {
 }
 
 TEST(GradientOptions, EndsOnTheEndColourAndAcrossVerticals) {
-  const HostRun run =
-      run_host(" 0 0 0 300\r\n", {"n2", "h60", "--perpendicular",
-                                   "--blend=rgb", "s255", "e16711680"});
+  const HostRun run = run_host(
+      " 0 0 0 300\r\n",
+      {"n2", "h60", "--perpendicular", "--blend=rgb", "s255", "e16711680"});
   expect_success(run);
   EXPECT_EQ(run.exchange_file,
             "lc10 255\r\n"

@@ -24,7 +24,8 @@ TEST(OkLab, MatchesPublishedValues) {
   };
   for (const auto& c : cases) {
     const OkLab lab = oklab_from_srgb(c.r, c.g, c.b);
-    EXPECT_NEAR(lab.l, c.l, 1e-5) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    EXPECT_NEAR(lab.l, c.l, 1e-5)
+        << int(c.r) << " " << int(c.g) << " " << int(c.b);
     EXPECT_NEAR(lab.a, c.a, 1e-5);
     EXPECT_NEAR(lab.b, c.bb, 1e-5);
     uint8_t r, g, b;
@@ -50,8 +51,8 @@ TEST(Gradient, RgbRampsEndOnTheEndColour) {
   const struct {
     int32_t start, end, bands;
   } cases[] = {
-      {5658198, 16777215, 20},    // the defaults: steps end at #eeeeee
-      {255, 16711680, 8},         // red to blue: steps end at #0300fc
+      {5658198, 16777215, 20},  // the defaults: steps end at #eeeeee
+      {255, 16711680, 8},       // red to blue: steps end at #0300fc
       {rgb(10, 200, 30), rgb(250, 3, 99), 7},
       {0xFFFFFF, 0, 1000},
       {rgb(1, 2, 3), rgb(1, 2, 3), 5},
@@ -63,7 +64,8 @@ TEST(Gradient, RgbRampsEndOnTheEndColour) {
     // Each component moves one way only, never past its ends.
     for (int32_t j = 1; j < c.bands; ++j)
       for (int shift : {0, 8, 16}) {
-        const int from = (c.start >> shift) & 0xff, to = (c.end >> shift) & 0xff;
+        const int from = (c.start >> shift) & 0xff,
+                  to = (c.end >> shift) & 0xff;
         const int before = (gradient_color(g, j - 1) >> shift) & 0xff;
         const int now = (gradient_color(g, j) >> shift) & 0xff;
         EXPECT_TRUE(from <= to ? before <= now : before >= now) << j;
@@ -91,8 +93,7 @@ TEST(Gradient, StopsLandOnTheirBands) {
   EXPECT_EQ(gradient_color(odd, 0), 0);
   EXPECT_EQ(gradient_color(odd, 1), 0xAA);  // 2/3 of the way to the middle
   EXPECT_EQ(gradient_color(odd, 3), 0);
-  EXPECT_EQ(gradient_color(make_gradient(Blend::oklab, stops, 1), 0),
-            stops[0]);
+  EXPECT_EQ(gradient_color(make_gradient(Blend::oklab, stops, 1), 0), stops[0]);
 }
 
 TEST(Gradient, BlendNames) {

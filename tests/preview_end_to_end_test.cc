@@ -118,7 +118,11 @@ TEST(PreviewOption, PredictsTheRun) {
   } cases[] = {
       {"read-only", kDrawing, read_only, "\"jwc_temp.txt\" is read-only",
        "p.svg", false},
-      {"no line record", "hd\r\n", {}, "there is no line record", "p.svg",
+      {"no line record",
+       "hd\r\n",
+       {},
+       "there is no line record",
+       "p.svg",
        false},
       {"directory not writable", kDrawing, directory_not_writable,
        "its directory is not writable", "p.svg.d/p.svg", true},

@@ -43,8 +43,8 @@ Plan plan_of(int32_t bands, double height, int32_t start = 5658198,
 
 Picture preview_of(const std::vector<Segment>& segments, const Plan& plan) {
   std::string svg;
-  const uint64_t left_out =
-      write_preview(segments, plan, [&](std::string_view block) { svg += block; });
+  const uint64_t left_out = write_preview(
+      segments, plan, [&](std::string_view block) { svg += block; });
   std::string error;
   auto elements = read_xml(svg, &error);
   EXPECT_TRUE(elements) << error;
@@ -110,8 +110,10 @@ TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
         min_y = std::min(min_y, c[i + 1]), max_y = std::max(max_y, c[i + 1]);
       }
     for (const Segment& s : segments) {
-      min_x = std::min({min_x, s.ax, s.bx}), max_x = std::max({max_x, s.ax, s.bx});
-      min_y = std::min({min_y, s.ay, s.by}), max_y = std::max({max_y, s.ay, s.by});
+      min_x = std::min({min_x, s.ax, s.bx}),
+      max_x = std::max({max_x, s.ax, s.bx});
+      min_y = std::min({min_y, s.ay, s.by}),
+      max_y = std::max({max_y, s.ay, s.by});
     }
     const double scale = 800 / std::max(max_x - min_x, max_y - min_y);
 
@@ -123,7 +125,8 @@ TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
     ASSERT_EQ(polygons.size(), 21u);
     for (size_t i = 0; i < polygons.size(); ++i) {
       EXPECT_EQ(polygons[i]->attributes.at("fill"), colors[i]) << i;
-      const std::vector<double> p = numbers_in(polygons[i]->attributes.at("points"));
+      const std::vector<double> p =
+          numbers_in(polygons[i]->attributes.at("points"));
       ASSERT_EQ(p.size(), 8u);
       for (size_t k = 0; k < 8; k += 2) {
         EXPECT_NEAR(p[k], left + (corners[i][k] - min_x) * scale, 0.051) << i;
@@ -141,23 +144,27 @@ TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
 // the direction, and shows the first colour, the one the last band really
 // gets, the end asked for where the steps stop short of it, and every stop.
 TEST(Preview, LegendAtItsOwnSize) {
-  const Picture stepped = preview_of({{0, 0, 100, 0}}, plan_of(7, 45, 0x0000FF, 0x00FF00));
+  const Picture stepped =
+      preview_of({{0, 0, 100, 0}}, plan_of(7, 45, 0x0000FF, 0x00FF00));
   EXPECT_EQ(with_id(stepped, "start-swatch")->attributes.at("fill"), "#ff0000");
   EXPECT_EQ(with_id(stepped, "last-swatch")->attributes.at("fill"),
             svg_color(band_color(prepare_ramp(0x0000FF, 0x00FF00, 7), 6)));
   EXPECT_EQ(with_id(stepped, "end-swatch")->attributes.at("fill"), "#00ff00");
-  EXPECT_THAT(with_id(stepped, "legend-title")->text,
-              testing::StartsWith("7 bands per segment, steps blend, hanging down"));
+  EXPECT_THAT(
+      with_id(stepped, "legend-title")->text,
+      testing::StartsWith("7 bands per segment, steps blend, hanging down"));
 
   GradientOptions stops;
   stops.colors = {0x0000FF, 0x00FFFF, 0xFF0000};
   stops.blend = Blend::oklab;
   stops.perpendicular = true;
-  const Picture blended = preview_of({{0, 0, 100, 30}}, plan_of(9, 45, 0, 0, stops));
+  const Picture blended =
+      preview_of({{0, 0, 100, 30}}, plan_of(9, 45, 0, 0, stops));
   EXPECT_EQ(with_id(blended, "end-swatch"), nullptr) << "the ends are exact";
   EXPECT_EQ(with_id(blended, "last-swatch")->attributes.at("fill"), "#0000ff");
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(with_id(blended, "stop-swatch-" + std::to_string(i))->attributes.at("fill"),
+    EXPECT_EQ(with_id(blended, "stop-swatch-" + std::to_string(i))
+                  ->attributes.at("fill"),
               svg_color(stops.colors[i]));
   EXPECT_THAT(with_id(blended, "legend-title")->text,
               testing::HasSubstr("oklab blend, across the segments"));
@@ -175,11 +182,17 @@ TEST(Preview, ExtremeDrawings) {
     bool magnified;
   } cases[] = {
       {"tall: short segments far apart",
-       {{0, 0, 10, 0}, {0, 5000, 10, 5000}}, plan_of(20, 1000), false},
+       {{0, 0, 10, 0}, {0, 5000, 10, 5000}},
+       plan_of(20, 1000),
+       false},
       {"one short segment", {{0, 0, 1, 0}}, plan_of(20, 1000), false},
-      {"wide: a long segment and low bands", {{0, 0, 100000, 0}},
-       plan_of(20, 500), true},
-      {"bands far thinner than the drawing", {{0, 0, 1000, 0}}, plan_of(10, 1),
+      {"wide: a long segment and low bands",
+       {{0, 0, 100000, 0}},
+       plan_of(20, 500),
+       true},
+      {"bands far thinner than the drawing",
+       {{0, 0, 1000, 0}},
+       plan_of(10, 1),
        true},
       {"steep, upward", {{0, 5000, 10, 0}}, plan_of(3, -30), true},
   };
@@ -192,12 +205,14 @@ TEST(Preview, ExtremeDrawings) {
     // Wide enough for the legend's text at 7 pixels a character.
     EXPECT_GE(number(svg, "width"), 16 + 7.0 * title->text.size());
     const XmlElement* ground = with_id(picture, "ground");
-    EXPECT_GE(number(svg, "height"), number(ground, "y") + number(ground, "height"));
+    EXPECT_GE(number(svg, "height"),
+              number(ground, "y") + number(ground, "height"));
     EXPECT_EQ(with_id(picture, "inset") != nullptr, c.magnified);
     if (c.magnified) {
       // The magnified bands are a few pixels thick at least.
       const auto polygons = named(picture, "polygon");
-      const std::vector<double> last = numbers_in(polygons.back()->attributes.at("points"));
+      const std::vector<double> last =
+          numbers_in(polygons.back()->attributes.at("points"));
       const double thickness = std::hypot(last[6] - last[0], last[7] - last[1]);
       EXPECT_GE(thickness, 3) << "inset band";
     }

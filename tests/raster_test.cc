@@ -15,7 +15,8 @@ TEST(FillQuad, PixelsWhoseCentresAreInside) {
   fill_quad(image, xs, ys, 0xff0000);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(at(image, x, y), (x >= 1 && x < 5 && y >= 2 && y < 6) ? 0xff0000u : 0u)
+      EXPECT_EQ(at(image, x, y),
+                (x >= 1 && x < 5 && y >= 2 && y < 6) ? 0xff0000u : 0u)
           << x << "," << y;
   // A sliver a tenth of a pixel high still shows, on its row.
   const double sx[4] = {0, 8, 8, 0}, sy[4] = {7.3, 7.3, 7.4, 7.4};
@@ -37,14 +38,18 @@ TEST(EncodePng, ASmallImage) {
   EXPECT_EQ(png.substr(png.size() - 12),
             std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
   // The row, unfiltered, stored as it is.
-  EXPECT_NE(png.find(std::string("\0\x12\x34\x56\x12\x34\x56", 7)), std::string::npos);
+  EXPECT_NE(png.find(std::string("\0\x12\x34\x56\x12\x34\x56", 7)),
+            std::string::npos);
 }
 
 TEST(Base64, KnownTexts) {
   const struct {
     const char* bytes;
     const char* text;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
                {"foobar", "Zm9vYmFy"}};
   for (const auto& c : cases) EXPECT_EQ(base64(c.bytes), c.text) << c.bytes;
 }

@@ -198,7 +198,9 @@ TEST(OddInputs, LargeInputsAreConvertedOrRejected) {
        0,
        {"n2"}},  // 7...7 overflows
       {"10 MB of spaces", std::string(10 << 20, ' '), 0, {"n2"}},
-      {"a million empty lines", std::string(1000000, '\n') + " 1 2 3 4\n", 4,
+      {"a million empty lines",
+       std::string(1000000, '\n') + " 1 2 3 4\n",
+       4,
        {"n2"}},
       {"a million non-record lines",
        [] {
@@ -256,12 +258,18 @@ TEST(OddInputs, AHugeBandCountIsRefusedAtOnce) {
     HostOptions options;
     const char* says;
   } cases[] = {
-      {"the disk", {"n2147483647"}, bounded_memory(),
+      {"the disk",
+       {"n2147483647"},
+       bounded_memory(),
        "the new \"jwc_temp.txt\" would be at least 189 GB; its disk has "},
       // A dry run draws its picture and ends as the run would.
-      {"the preview", {"n2147483647", "--preview", "p.svg"}, bounded_memory(),
+      {"the preview",
+       {"n2147483647", "--preview", "p.svg"},
+       bounded_memory(),
        "the new \"jwc_temp.txt\" would be at least 189 GB; its disk has "},
-      {"the file-size limit", {"n500000"}, limited,
+      {"the file-size limit",
+       {"n500000"},
+       limited,
        "would be at least 44 MB, more than the file size limit of 21 MB"},
   };
   for (const auto& c : cases) {
