@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "band.h"
@@ -32,9 +33,10 @@ bool finite(const Segment& s) {
 }
 
 bool finite(const BandCorners& c) {
-  for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-  return true;
+  const Point corners[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
+  return std::all_of(std::begin(corners), std::end(corners), [](Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+  });
 }
 
 // The bands a picture draws of one segment: every band up to this many;
