@@ -5,15 +5,16 @@
 # Extra arguments are passed on as settings (default: n8 h120 s255 e16711680).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cmake --preset release >/dev/null
-cmake --build --preset release --target gradbands >/dev/null
+# The program alone: a C++17 compiler and CMake are all it needs.
+cmake --preset sample >/dev/null
+cmake --build --preset sample --target gradbands >/dev/null
 settings=("$@")
 [ ${#settings[@]} -gt 0 ] || settings=(n8 h120 s255 e16711680)
 scratch="$(mktemp -d)"
 cp "$root/examples/jwc_temp.txt" "$scratch/"
 cd "$scratch"
-"$root/build/release/gradbands" --preview preview.svg "${settings[@]}"
+"$root/build/sample/gradbands" --preview preview.svg "${settings[@]}"
 echo "== preview of the gradient: $scratch/preview.svg"
-"$root/build/release/gradbands" "${settings[@]}"
+"$root/build/sample/gradbands" "${settings[@]}"
 echo "== $scratch/jwc_temp.txt, rewritten with ${settings[*]}:"
 cat jwc_temp.txt
