@@ -12,6 +12,7 @@
 #include "band_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "band.h"
@@ -98,18 +99,32 @@ double pair_size_estimate(const BandJob& job, uint64_t pairs) {
 
 }  // namespace
 
+namespace {
+
+// The length of a "%f" text of `value`, less one where rounding carries
+// into a new digit (999.9999996): sign, integer digits, point and six
+// decimals. Counted, not formatted: the check before writing must cost
+// nothing next to the writing.
+double least_fixed6_length(double value) {
+  double digits = 1;
+  for (double whole = std::floor(std::fabs(value)); whole >= 10 && digits < 400;
+       whole /= 10)
+    ++digits;
+  return (std::signbit(value) ? 1 : 0) + digits + 7;
+}
+
+}  // namespace
+
 uint64_t least_output_size(const std::vector<Segment>& segments,
                            const Plan& plan) {
   // "lc10 N\r\n" with at least one digit, and "sl " + 8 numbers + 7
   // spaces + "\r\n", the x texts as they are and the y texts at least
   // "0.000000".
   constexpr double kFixedPart = 8 + 3 + 7 + 2 + 4 * 8;
-  char text[kFixed6MaxChars];
   double x_texts = 0;
   for (const Segment& segment : segments)
-    x_texts +=
-        2.0 * static_cast<double>((format_fixed6(text, segment.ax) - text) +
-                                  (format_fixed6(text, segment.bx) - text));
+    x_texts += 2 * (least_fixed6_length(segment.ax) +
+                    least_fixed6_length(segment.bx));
   const double bands = plan.band_count;
   const double size =
       bands * (static_cast<double>(segments.size()) * kFixedPart + x_texts);
