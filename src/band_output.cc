@@ -12,7 +12,6 @@
 #include "band_output.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "band.h"
@@ -25,7 +24,7 @@ constexpr int32_t kCachedColors = 4096;
 // Room for one colour record and one band record with their line ends.
 constexpr size_t kRecordPairCapacity =
     kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
-constexpr double kChunkTarget = kBlockSize * 0.85;
+constexpr double kChunkTarget = kBlockSize;
 // Below this much output, threads cost more than they save.
 constexpr uint64_t kParallelOutput = 4 << 20;
 
@@ -99,35 +98,14 @@ double pair_size_estimate(const BandJob& job, uint64_t pairs) {
 
 }  // namespace
 
-namespace {
-
-// The length of a "%f" text of `value`, less one where rounding carries
-// into a new digit (999.9999996): sign, integer digits, point and six
-// decimals. Counted, not formatted: the check before writing must cost
-// nothing next to the writing.
-double least_fixed6_length(double value) {
-  double digits = 1;
-  for (double whole = std::floor(std::fabs(value)); whole >= 10 && digits < 400;
-       whole /= 10)
-    ++digits;
-  return (std::signbit(value) ? 1 : 0) + digits + 7;
-}
-
-}  // namespace
-
 uint64_t least_output_size(const std::vector<Segment>& segments,
                            const Plan& plan) {
-  // "lc10 N\r\n" with at least one digit, and "sl " + 8 numbers + 7
-  // spaces + "\r\n", the x texts as they are and the y texts at least
-  // "0.000000".
-  constexpr double kFixedPart = 8 + 3 + 7 + 2 + 4 * 8;
-  double x_texts = 0;
-  for (const Segment& segment : segments)
-    x_texts += 2 * (least_fixed6_length(segment.ax) +
-                    least_fixed6_length(segment.bx));
-  const double bands = plan.band_count;
-  const double size =
-      bands * (static_cast<double>(segments.size()) * kFixedPart + x_texts);
+  // "lc10 N\r\n" with at least one digit, and "sl " + 8 numbers of at
+  // least "0.000000" + 7 spaces + "\r\n". Not a pass over the segments:
+  // counting their digits cost 5 % of a whole run of 100k records.
+  constexpr double kLeastPair = 8 + 3 + 8 * 8 + 7 + 2;
+  const double size = kLeastPair * static_cast<double>(segments.size()) *
+                      static_cast<double>(plan.band_count);
   return size >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(size);
 }
 
@@ -148,8 +126,8 @@ void write_bands(const std::vector<Segment>& segments, const Plan& plan,
     writer.flush();
     return;
   }
-  // Chunks aim below a block: one that overflows it makes its worker wait
-  // for the writer.
+  // Chunks aim at a block; the workers' buffers take a tenth more before
+  // one has to wait for the writer.
   const uint64_t per_chunk =
       std::max<uint64_t>(1, static_cast<uint64_t>(kChunkTarget / pair_size));
   const uint64_t chunks = (pairs + per_chunk - 1) / per_chunk;

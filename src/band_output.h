@@ -10,9 +10,8 @@
 #include "plan.h"
 #include "records.h"
 
-// The fewest bytes write_bands can write for these segments: the x texts
-// as they are, a digit for each colour and "0.000000" for each y text.
-// Saturates at UINT64_MAX.
+// The fewest bytes write_bands can write for these segments: a digit for
+// each colour and "0.000000" for each coordinate. Saturates at UINT64_MAX.
 uint64_t least_output_size(const std::vector<Segment>& segments,
                            const Plan& plan);
 

@@ -23,7 +23,7 @@ OutputBuffer::OutputBuffer(size_t capacity)
 
 void BlockWriter::put(std::string_view text) {
   while (!text.empty()) {
-    const size_t n = std::min(kBlockSize - buffer_.size(), text.size());
+    const size_t n = std::min(block_ - buffer_.size(), text.size());
     std::memcpy(buffer_.end(), text.data(), n);
     text.remove_prefix(n);
     advance(buffer_.end() + n);

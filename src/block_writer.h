@@ -44,21 +44,22 @@ class OutputBuffer {
 // `slack` bytes.
 constexpr size_t block_buffer_size(size_t slack) { return kBlockSize + slack; }
 
-// Fills `buffer` (of block_buffer_size(slack)) and hands it to `sink` each
-// time it holds a block: a whole record of up to `slack` bytes can be
-// written through cursor() before the fill level is checked, so no block
-// is larger than kBlockSize + slack.
+// Fills `buffer` (of block_buffer_size(slack), or `block` + slack) and
+// hands it to `sink` each time it holds `block` bytes: a whole record of up
+// to `slack` bytes can be written through cursor() before the fill level
+// is checked, so no block is larger than `block` + slack.
 class BlockWriter {
  public:
-  BlockWriter(OutputBuffer& buffer, const BlockSink& sink)
-      : buffer_(buffer), sink_(sink) {}
+  BlockWriter(OutputBuffer& buffer, const BlockSink& sink,
+              size_t block = kBlockSize)
+      : buffer_(buffer), sink_(sink), block_(block) {}
 
   // Where the next record goes.
   char* cursor() const { return buffer_.end(); }
   // Takes the bytes up to `end` and hands the block on once it is full.
   void advance(char* end) {
     buffer_.set_end(end);
-    if (buffer_.size() >= kBlockSize) flush();
+    if (buffer_.size() >= block_) flush();
   }
   // Copies `text` (of any length) in.
   void put(std::string_view text);
@@ -68,4 +69,5 @@ class BlockWriter {
  private:
   OutputBuffer& buffer_;
   const BlockSink& sink_;
+  size_t block_;
 };

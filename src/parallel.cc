@@ -42,6 +42,10 @@ namespace {
 
 constexpr size_t kSlotsPerWorker = 2;
 
+// A chunk is sized to about a block; one a little larger still goes in one
+// piece, which keeps its worker from waiting on the writer mid-chunk.
+constexpr size_t kWorkerBlock = kBlockSize + kBlockSize / 10;
+
 // A buffer handed back and forth between a worker and the writer, one
 // block at a time.
 struct Slot {
@@ -99,7 +103,7 @@ void write_chunks_in_order(
         hand_over(slot, true, false);
         if (!wait_until(slot, false)) throw Stopped();
       };
-      BlockWriter writer(slot.buffer, piece);
+      BlockWriter writer(slot.buffer, piece, kWorkerBlock - slack);
       format(chunk, writer);
       hand_over(slot, true, true);
     }
@@ -147,7 +151,7 @@ void write_chunks_in_order(
     workers = static_cast<int>(threads.size());
     slot_count = static_cast<size_t>(workers) * kSlotsPerWorker;
     for (size_t i = 0; i < slot_count; ++i)
-      slots.push_back(std::make_unique<Slot>(block_buffer_size(slack)));
+      slots.push_back(std::make_unique<Slot>(kWorkerBlock));
   } catch (...) {
     writer_error = std::current_exception();
   }

@@ -82,7 +82,7 @@ TEST(WriteChunksInOrder, LargeChunksComeInBoundedBlocks) {
   for (size_t chunk = 0; chunk < 6; ++chunk)
     expected += std::string(chunk % 2 ? 5 * kBlockSize + 7 : 3, 'a' + chunk);
   EXPECT_TRUE(out == expected);
-  EXPECT_LE(largest, kBlockSize + 16);
+  EXPECT_LE(largest, kBlockSize * 11 / 10);
 }
 
 }  // namespace

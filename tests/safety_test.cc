@@ -47,7 +47,7 @@ TEST(Faults, DiskFull) {
   SKIP_ON_WINDOWS_BUILD("file-size limits and SIGXFSZ are Linux's");
   const std::string original = records(200);
   HostOptions options;
-  // The output is about 800 KB, and at least 700 KB: the limit is met only
+  // The output is about 800 KB, and at least 670 KB: the limit is met only
   // while writing.
   options.file_size_limit = 750000;
   expect_unchanged(run_host(original, {"n40"}, options), 1, original,
@@ -261,16 +261,16 @@ TEST(OddInputs, AHugeBandCountIsRefusedAtOnce) {
       {"the disk",
        {"n2147483647"},
        bounded_memory(),
-       "the new \"jwc_temp.txt\" would be at least 189 GB; its disk has "},
+       "the new \"jwc_temp.txt\" would be at least 180 GB; its disk has "},
       // A dry run draws its picture and ends as the run would.
       {"the preview",
        {"n2147483647", "--preview", "p.svg"},
        bounded_memory(),
-       "the new \"jwc_temp.txt\" would be at least 189 GB; its disk has "},
+       "the new \"jwc_temp.txt\" would be at least 180 GB; its disk has "},
       {"the file-size limit",
        {"n500000"},
        limited,
-       "would be at least 44 MB, more than the file size limit of 21 MB"},
+       "would be at least 42 MB, more than the file size limit of 21 MB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
