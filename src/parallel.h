@@ -22,8 +22,9 @@ void run_on_threads(int count, const std::function<void(int)>& work);
 // writer filling a buffer of 1.1 blocks, and hands them to `sink` in chunk
 // order on the calling thread. A chunk larger than that is handed on in
 // pieces of at most 1.1 blocks, its worker waiting for each to be written,
-// so memory stays at two buffers per worker whatever the chunk sizes. When `format` or `sink` throws, the others stop at their next
-// block, all threads are joined, and the first exception is rethrown.
+// so memory stays at two buffers per worker whatever the chunk sizes. When
+// `format` or `sink` throws, the others stop at their next block, all threads
+// are joined, and the first exception is rethrown.
 void write_chunks_in_order(
     size_t chunk_count, int workers, size_t slack,
     const std::function<void(size_t, BlockWriter&)>& format,
