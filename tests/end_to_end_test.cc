@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "fake_host.h"
@@ -283,6 +284,9 @@ const CauseCase kCauses[] = {
      [] { return HostOptions(); },
      "the preview \"a\\x0ab/p.svg\""},
 };
+
+// Shown by its name in test listings, not as bytes.
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.name; }
 
 class Messages : public testing::TestWithParam<CauseCase> {};
 
