@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define SKIP_ON_WINDOWS_BUILD(why)                                     \
-  do {                                                                 \
-    if (testing_windows_build()) {                                     \
-      GTEST_SKIP() << "not for the Windows build under Wine: " << why; \
-    }                                                                  \
-  } while (0)
-
 #define SKIP_WITHOUT(tool)                                             \
   do {                                                                 \
     if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed"; \

@@ -53,6 +53,15 @@ struct HostRun {
   std::map<std::string, std::string> other_file_bytes;  // of regular ones
 };
 
+// Skips a test whose setup only Linux has, saying `why` (the Wine run
+// lists these reasons).
+#define SKIP_ON_WINDOWS_BUILD(why)                                     \
+  do {                                                                 \
+    if (testing_windows_build()) {                                     \
+      GTEST_SKIP() << "not for the Windows build under Wine: " << why; \
+    }                                                                  \
+  } while (0)
+
 // The command that starts the program: GRADBANDS_LAUNCHER (split at spaces,
 // e.g. "wine") followed by GRADBANDS_EXE, or the executable this test was
 // built against.

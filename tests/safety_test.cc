@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define SKIP_ON_WINDOWS_BUILD(why)                                     \
-  do {                                                                 \
-    if (testing_windows_build()) {                                     \
-      GTEST_SKIP() << "not for the Windows build under Wine: " << why; \
-    }                                                                  \
-  } while (0)
-
 // Sanitizer runtimes and Wine reserve far more address space than any
 // limit here.
 bool address_space_unlimited() {
