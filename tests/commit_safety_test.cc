@@ -346,6 +346,8 @@ TEST(BeforeTheRename, CloseErrorsAndAShortFileStop) {
 TEST(Limits, OneThreadIsEnough) {
   SKIP_ON_WINDOWS_BUILD("process limits are Linux's");
   if (geteuid() != 0) GTEST_SKIP() << "root ignores the limit: run as nobody";
+  if (std::getenv("GRADBANDS_SANITIZED"))
+    GTEST_SKIP() << "the leak checker needs a thread of its own at exit";
   const std::string original = records(10000);
   const HostRun reference = run_host(original, {});
   HostOptions options;
