@@ -67,22 +67,24 @@ else
   run=$!
   sleep 3
   check "a failure through a batch file waits for Enter" kill -0 "$run"
-  window=""
-  for _ in $(seq 50); do
-    window="$(xdotool search --onlyvisible --name 'bad\.bat' 2>/dev/null | head -1 || true)"
-    [ -z "$window" ] || break
-    sleep 0.1
-  done
-  if [ -n "$window" ]; then
-    # Typed as a user would: into the focused window.
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-    xdotool key --window "$window" Return >/dev/null 2>&1 || true
-  fi
+  # Enter, typed as a user would into the focused console window, again
+  # until the run ends: the window may take a moment to appear and take
+  # the focus.
   status=0
-  for _ in $(seq 100); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 20); do
+    kill -0 "$run" 2>/dev/null || break
+    windows="$(xdotool search --onlyvisible --name 'bad' 2>/dev/null || true)"
+    [ -n "$windows" ] || windows="$(xdotool search --onlyvisible --name '' 2>/dev/null || true)"
+    for window in $windows; do
+      xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+      xdotool key --window "$window" Return >/dev/null 2>&1 || true
+    done
+    sleep 0.5
+  done
   kill -0 "$run" 2>/dev/null && kill "$run"
   wait "$run" || status=$?
-  check "and ends with exit 2 once Enter is typed" test "$status" = 2
+  check "and ends with exit 2 once Enter is typed (it ended with $status)" \
+    test "$status" = 2
   started=$(date +%s)
   status=0
   timeout 20 wine start /wait good.bat </dev/null >/dev/null 2>&1 || status=$?
