@@ -68,9 +68,15 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
       *out++ = '\r';
       *out++ = '\n';
     }
-    const BandCorners corners = plan_band(plan, job.segments[s], j);
-    out = plan.perpendicular ? write_any_band(out, corners)
-                             : write_band(out, texts, corners);
+    // One choice a band: hanging bands reuse their texts, bands across
+    // have every number formatted.
+    const Segment& segment = job.segments[s];
+    const double offset = band_offset(plan, j);
+    out = plan.perpendicular
+              ? write_any_band(out, perpendicular_corners(segment, offset,
+                                                          plan.band_height))
+              : write_band(out, texts,
+                           band_corners(segment, offset, plan.band_height));
     *out++ = '\r';
     *out++ = '\n';
     writer.advance(out);

@@ -27,7 +27,6 @@ class OutputBuffer {
   char* end() const { return end_; }
   void set_end(char* end) { end_ = end; }
   size_t size() const { return static_cast<size_t>(end_ - begin()); }
-  size_t capacity() const { return capacity_; }
   std::string_view view() const { return {begin(), size()}; }
   void clear() { end_ = begin(); }
 

@@ -33,14 +33,6 @@ std::string records(int count) {
   return text;
 }
 
-std::vector<std::string> strace_with(const std::vector<std::string>& injects) {
-  std::vector<std::string> prefix = {"strace", "-f", "--quiet=all", "-o",
-                                     "/dev/null"};
-  for (const std::string& inject : injects)
-    prefix.insert(prefix.end(), {"-e", "inject=" + inject});
-  return prefix;
-}
-
 // Waits until the run has made its temporary file.
 void wait_for_temp_file(const std::string& dir) {
   for (int i = 0; i < 10000; ++i) {
@@ -91,7 +83,8 @@ TEST(ChangedAfterTheRead, StopsAndKeepsTheChange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HostOptions options;
-    options.prefix = strace_with({"fchmod:delay_enter=1000000"});
+    options.prefix = strace_injecting(
+        std::vector<std::string>{"fchmod:delay_enter=1000000"});
     options.while_running = [&](const std::string& dir) {
       wait_for_temp_file(dir);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -117,7 +110,8 @@ TEST(LeftBehind, ATemporaryFileThatStaysIsNamed) {
   SKIP_WITHOUT("strace");
   const std::string original = records(300);
   HostOptions options;
-  options.prefix = strace_with({"fchmod:error=EIO", "unlink:error=EPERM"});
+  options.prefix = strace_injecting(
+      std::vector<std::string>{"fchmod:error=EIO", "unlink:error=EPERM"});
   const HostRun run = run_host(original, {}, options);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.exchange_file, original);
@@ -301,7 +295,7 @@ TEST(CreateAndArm, FailuresAndSignalsLeaveNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HostOptions options;
-    options.prefix = strace_with({c.inject});
+    options.prefix = strace_injecting(std::vector<std::string>{c.inject});
     const HostRun run = run_host(original, {}, options);
     if (c.signal) {
       EXPECT_EQ(run.signal, c.signal);
@@ -338,7 +332,7 @@ TEST(BeforeTheRename, CloseErrorsAndAShortFileStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HostOptions options;
-    options.prefix = strace_with({c.inject});
+    options.prefix = strace_injecting(std::vector<std::string>{c.inject});
     expect_unchanged(run_host(original, {}, options), 1, original, c.says);
   }
 }

@@ -237,11 +237,20 @@ void expect_unchanged(const HostRun& run, int status,
 
 std::vector<std::string> strace_injecting(const std::string& inject,
                                           bool on_exchange_file) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) return {};
+  std::vector<std::string> prefix =
+      strace_injecting(std::vector<std::string>{inject});
+  if (on_exchange_file && !prefix.empty())
+    prefix.insert(prefix.end(), {"-P", "jwc_temp.txt"});
+  return prefix;
+}
+
+std::vector<std::string> strace_injecting(
+    const std::vector<std::string>& injects) {
+  if (!have_tool("strace")) return {};
   std::vector<std::string> prefix = {"strace", "-f", "--quiet=all", "-o",
                                      "/dev/null"};
-  if (on_exchange_file) prefix.insert(prefix.end(), {"-P", "jwc_temp.txt"});
-  prefix.insert(prefix.end(), {"-e", "inject=" + inject});
+  for (const std::string& inject : injects)
+    prefix.insert(prefix.end(), {"-e", "inject=" + inject});
   return prefix;
 }
 

@@ -119,6 +119,9 @@ void expect_unchanged(const HostRun& run, int status,
 // `on_exchange_file`; empty when strace is missing.
 std::vector<std::string> strace_injecting(const std::string& inject,
                                           bool on_exchange_file = false);
+// The same with several injections at once, on every file.
+std::vector<std::string> strace_injecting(
+    const std::vector<std::string>& injects);
 
 // Which of the calls to `syscall` that strace sees on "jwc_temp.txt" (its
 // -P filter, the one strace_injecting applies) is the first one whose
