@@ -62,6 +62,10 @@ else
   sleep 1
   printf '@echo off\r\n"%s\\gradbands.exe" n0\r\n' "$app" >bad.bat
   printf '@echo off\r\n"%s\\gradbands.exe" n3\r\n' "$app" >good.bat
+  # Wine's first console window of a new prefix comes up slowly, after the
+  # program has looked for it: one run first, unchecked, to set it up.
+  printf '%s' "$sample" >jwc_temp.txt
+  timeout 60 wine start /wait good.bat </dev/null >/dev/null 2>&1 || true
   printf '%s' "$sample" >jwc_temp.txt
   wine start /wait bad.bat </dev/null >/dev/null 2>&1 &
   run=$!
