@@ -59,7 +59,16 @@ else
   Xvfb ":$number" -screen 0 1024x768x24 >/dev/null 2>&1 &
   display_pid=$!
   export DISPLAY=":$number"
-  sleep 1
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$number" ] && break
+    sleep 0.2
+  done
+  # A desktop that the tests before started without a display stays up with
+  # the server and leaves every console without a window: start this
+  # prefix's server again, under the virtual display.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   printf '@echo off\r\n"%s\\gradbands.exe" n0\r\n' "$app" >bad.bat
   printf '@echo off\r\n"%s\\gradbands.exe" n3\r\n' "$app" >good.bat
   # Wine's first console window of a new prefix comes up slowly, after the
