@@ -61,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 
   std::string out;
-  write_bands(segments, plan, [&](std::string_view block) { out += block; });
+  write_bands(without_byte_order_mark(file), plan,
+              [&](uint64_t offset, std::string_view block) {
+                if (out.size() < offset + block.size())
+                  out.resize(offset + block.size());
+                out.replace(offset, block.size(), block);
+              });
 
   size_t lines = 0, start = 0;
   while (start < out.size()) {
@@ -76,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++lines;
     start = lf + 1;
   }
+  check(count_line_records(without_byte_order_mark(file)) == segments.size(),
+        "the quick count is not the number of records parsed");
   check(lines == 2 * segments.size() * plan.band_count,
         "not 2 * band_count lines per line record");
   return 0;

@@ -6,17 +6,23 @@
 // the middle of a segment: its first band then formats its top texts
 // afresh, which gives the same bytes as reusing them.
 //
-// A large output is cut into chunks of record pairs, about 1 MiB each as
-// judged from the first bands, formatted on worker threads and written in
-// order; a chunk that turns out larger is handed on block by block.
+// A large output is dealt out in chunks of input lines (or of one
+// record's bands, when a record alone would make a chunk too large), each
+// parsed, formatted and written by one thread at its offset. The first
+// chunks are small, so that writing starts early.
 #include "band_output.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "band.h"
 #include "fixed6.h"
+#include "message.h"
 #include "parallel.h"
+#include "records.h"
 
 namespace {
 
@@ -24,13 +30,27 @@ constexpr int32_t kCachedColors = 4096;
 // Room for one colour record and one band record with their line ends.
 constexpr size_t kRecordPairCapacity =
     kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
-constexpr double kChunkTarget = kBlockSize;
 // Below this much output, threads cost more than they save.
-constexpr uint64_t kParallelOutput = 4 << 20;
+constexpr double kParallelOutput = 4 << 20;
+// Chunks are a sixteenth of the output, within these bounds; the first two
+// hold at most this many records.
+constexpr double kSmallestChunk = 128 << 10;
+constexpr double kLargestChunk = kBlockSize;
+constexpr double kFirstChunkRecords[] = {32, 256};
+
+// A place in the output: band `band` of the record whose line starts at
+// `line`; band 0 of a line that is not a record is the next line.
+struct Place {
+  const char* line;
+  int32_t band;
+  bool operator==(const Place& other) const {
+    return line == other.line && band == other.band;
+  }
+};
 
 struct BandJob {
-  const std::vector<Segment>& segments;
   const Plan& plan;
+  const char* end;  // of the lines
   // Colour records with their line ends, back to back: band j's runs from
   // color_starts[j] to color_starts[j + 1].
   std::string colors;
@@ -46,17 +66,21 @@ void cache_colors(BandJob& job) {
   }
 }
 
-// Writes record pairs first .. last - 1, pair p being band p % band_count
-// of segment p / band_count.
-void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
-                 BlockWriter& writer) {
-  if (first >= last) return;
+// The line at `line` and where the next one starts.
+std::string_view line_at(const BandJob& job, const char* line,
+                         const char*& next) {
+  std::string_view rest(line, static_cast<size_t>(job.end - line));
+  const std::string_view text = next_line(rest);
+  next = rest.data();
+  return text;
+}
+
+void write_record_bands(const BandJob& job, const Segment& segment,
+                        int32_t first, int32_t last, BlockWriter& writer) {
   const Plan& plan = job.plan;
   const int32_t cached = static_cast<int32_t>(job.color_starts.size() - 1);
-  size_t s = static_cast<size_t>(first / plan.band_count);
-  int32_t j = static_cast<int32_t>(first % plan.band_count);
-  BandTexts texts = start_band_texts(job.segments[s]);
-  for (uint64_t pair = first;;) {
+  BandTexts texts = start_band_texts(segment);
+  for (int32_t j = first; j < last; ++j) {
     char* out = writer.cursor();
     if (j < cached) {
       out = copy_text(
@@ -70,7 +94,6 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
     }
     // One choice a band: hanging bands reuse their texts, bands across
     // have every number formatted.
-    const Segment& segment = job.segments[s];
     const double offset = band_offset(plan, j);
     out = plan.perpendicular
               ? write_any_band(out, perpendicular_corners(segment, offset,
@@ -80,68 +103,160 @@ void write_pairs(const BandJob& job, uint64_t first, uint64_t last,
     *out++ = '\r';
     *out++ = '\n';
     writer.advance(out);
-    if (++pair == last) break;
-    if (++j == plan.band_count) {
-      j = 0;
-      texts = start_band_texts(job.segments[++s]);
-    }
   }
 }
 
-// Output bytes per record pair, judged from pairs spread over the whole
-// drawing: record sizes vary from segment to segment.
-double pair_size_estimate(const BandJob& job, uint64_t pairs) {
-  constexpr uint64_t kSamples = 64;
+// Writes the record pairs from `from` up to `to`, parsing the records on
+// the way.
+void write_pairs(const BandJob& job, Place from, Place to,
+                 BlockWriter& writer) {
+  std::string why;
+  for (Place at = from; !(at == to);) {
+    const char* next = nullptr;
+    const std::string_view line = line_at(job, at.line, next);
+    if (is_line_record(line)) {
+      Segment segment;
+      if (!parse_line_record(line, segment, why))
+        throw RunError("a line record is not valid");
+      const int32_t last = at.line == to.line ? to.band : job.plan.band_count;
+      write_record_bands(job, segment, at.band, last, writer);
+      if (at.line == to.line) break;
+    }
+    at = {next, 0};
+  }
+}
+
+// What the chunks are cut from: output bytes per record pair and input
+// bytes per line record, judged from lines spread over the whole drawing
+// (record sizes vary from segment to segment).
+struct Estimate {
+  double pair_size = 0;
+  double input_per_record = 0;
+};
+
+Estimate estimate(const BandJob& job, std::string_view lines,
+                  uint64_t records) {
+  constexpr size_t kSamples = 64;
   OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
   BlockWriter writer(buffer, [](std::string_view) {});
-  const uint64_t samples = std::min(pairs, kSamples);
-  for (uint64_t i = 0; i < samples; ++i) {
-    const uint64_t pair = pairs / samples * i;
-    write_pairs(job, pair, pair + 1, writer);
+  Segment segment;
+  std::string why;
+  size_t sampled = 0;
+  for (size_t i = 0; i < kSamples; ++i) {
+    // The line that starts at or after this point.
+    size_t at = lines.size() / kSamples * i;
+    if (at > 0) {
+      const size_t lf = lines.find('\n', at - 1);
+      if (lf == std::string_view::npos) break;
+      at = lf + 1;
+    }
+    std::string_view rest = lines.substr(at);
+    std::string_view line;
+    do {
+      line = next_line(rest);
+    } while (!is_line_record(line) && !rest.empty());
+    if (!is_line_record(line) || !parse_line_record(line, segment, why))
+      continue;
+    const int32_t band = static_cast<int32_t>(i % job.plan.band_count);
+    write_record_bands(job, segment, band, band + 1, writer);
+    ++sampled;
   }
-  return static_cast<double>(buffer.size()) / static_cast<double>(samples);
+  Estimate e;
+  e.pair_size = sampled ? static_cast<double>(buffer.size()) /
+                              static_cast<double>(sampled)
+                        : static_cast<double>(kRecordPairCapacity);
+  e.input_per_record = static_cast<double>(lines.size()) /
+                       static_cast<double>(std::max<uint64_t>(records, 1));
+  return e;
 }
+
+// Hands out the chunks in order: whole lines while a record's bands fit in
+// a chunk, else one record's bands a part at a time.
+struct Dealer {
+  const BandJob& job;
+  Estimate estimate;
+  double chunk_size;  // bytes
+  Place next;
+  size_t dealt = 0;
+
+  ChunkFormat operator()() {
+    if (next.line == job.end) return {};
+    const int32_t n = job.plan.band_count;
+    double size = chunk_size;
+    if (dealt < std::size(kFirstChunkRecords))
+      size = std::min(size, kFirstChunkRecords[dealt] * n * estimate.pair_size);
+    ++dealt;
+    const double pairs = std::max(1.0, size / estimate.pair_size);
+    const Place from = next;
+    if (pairs < n || from.band > 0) {
+      // Within a record: skip to it, then take its bands a part at a time.
+      const char* line = from.line;
+      const char* after = nullptr;
+      while (line != job.end && !is_line_record(line_at(job, line, after)))
+        line = after;
+      if (line == job.end) {
+        next = {line, 0};
+      } else if (from.band + pairs < n) {
+        next = {line, from.band + static_cast<int32_t>(pairs)};
+      } else {
+        next = {after, 0};
+      }
+    } else {
+      const double bytes = pairs / n * estimate.input_per_record;
+      const size_t left = static_cast<size_t>(job.end - from.line);
+      const size_t step = static_cast<size_t>(std::max(1.0, bytes));
+      if (step >= left) {
+        next = {job.end, 0};
+      } else {
+        const char* stop = from.line + step;
+        const void* lf = std::memchr(stop - 1, '\n',
+                                     static_cast<size_t>(job.end - stop) + 1);
+        next = {lf ? static_cast<const char*>(lf) + 1 : job.end, 0};
+      }
+    }
+    const Place to = next;
+    return [this, from, to](BlockWriter& writer) {
+      write_pairs(job, from, to, writer);
+    };
+  }
+};
 
 }  // namespace
 
-uint64_t least_output_size(const std::vector<Segment>& segments,
-                           const Plan& plan) {
+uint64_t least_output_size(uint64_t records, const Plan& plan) {
   // "lc10 N\r\n" with at least one digit, and "sl " + 8 numbers of at
-  // least "0.000000" + 7 spaces + "\r\n". Not a pass over the segments:
-  // counting their digits cost 5 % of a whole run of 100k records.
+  // least "0.000000" + 7 spaces + "\r\n".
   constexpr double kLeastPair = 8 + 3 + 8 * 8 + 7 + 2;
-  const double size = kLeastPair * static_cast<double>(segments.size()) *
+  const double size = kLeastPair * static_cast<double>(records) *
                       static_cast<double>(plan.band_count);
   return size >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(size);
 }
 
-void write_bands(const std::vector<Segment>& segments, const Plan& plan,
-                 const BlockSink& sink) {
-  if (segments.empty()) return;
-  BandJob job{segments, plan, {}, {0}};
+uint64_t write_bands(std::string_view lines, const Plan& plan,
+                     const PositionedSink& sink) {
+  BandJob job{plan, lines.data() + lines.size(), {}, {0}};
   cache_colors(job);
-  const uint64_t pairs =
-      segments.size() * static_cast<uint64_t>(plan.band_count);
+  const Place start{lines.data(), 0}, end{job.end, 0};
   const int workers = worker_thread_count();
-  const double pair_size = workers < 2 ? 0 : pair_size_estimate(job, pairs);
-  if (pair_size * static_cast<double>(pairs) <
-      static_cast<double>(kParallelOutput)) {
+  const uint64_t records = count_line_records(lines);
+  const Estimate guess = workers < 2 || records == 0
+                             ? Estimate{}
+                             : estimate(job, lines, records);
+  const double output = guess.pair_size * static_cast<double>(records) *
+                        static_cast<double>(plan.band_count);
+  if (output < kParallelOutput) {
     OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
-    BlockWriter writer(buffer, sink);
-    write_pairs(job, 0, pairs, writer);
+    uint64_t at = 0;
+    const BlockSink in_order = [&](std::string_view block) {
+      sink(at, block);
+      at += block.size();
+    };
+    BlockWriter writer(buffer, in_order);
+    write_pairs(job, start, end, writer);
     writer.flush();
-    return;
+    return at;
   }
-  // Chunks aim at a block; the workers' buffers take a tenth more before
-  // one has to wait for the writer.
-  const uint64_t per_chunk =
-      std::max<uint64_t>(1, static_cast<uint64_t>(kChunkTarget / pair_size));
-  const uint64_t chunks = (pairs + per_chunk - 1) / per_chunk;
-  write_chunks_in_order(
-      static_cast<size_t>(chunks), workers, kRecordPairCapacity,
-      [&](size_t chunk, BlockWriter& writer) {
-        const uint64_t first = chunk * per_chunk;
-        write_pairs(job, first, std::min(pairs, first + per_chunk), writer);
-      },
-      sink);
+  Dealer dealer{job, guess,
+                std::clamp(output / 16, kSmallestChunk, kLargestChunk), start};
+  return write_chunks(workers, kRecordPairCapacity, std::ref(dealer), sink);
 }

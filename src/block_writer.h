@@ -7,12 +7,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 
 // Receives the output, block by block, in order.
 using BlockSink = std::function<void(std::string_view)>;
+// Receives blocks at their offsets in the output, from several threads at
+// once, each block its own range.
+using PositionedSink = std::function<void(uint64_t, std::string_view)>;
 
 // 1 MiB: larger blocks gave nothing, and 2 MiB and more were sometimes much
 // slower on ext4.

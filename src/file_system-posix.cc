@@ -127,6 +127,27 @@ bool write_all(int fd, const char* data, size_t size, std::error_code& error) {
   return true;
 }
 
+bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
+                  std::error_code& error) {
+  while (size > 0) {
+    const ssize_t written =
+        pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = last_error();
+      return false;
+    }
+    if (written == 0) {
+      error = std::make_error_code(std::errc::no_space_on_device);
+      return false;
+    }
+    data += written;
+    offset += static_cast<uint64_t>(written);
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 bool reserve_space(int fd, uint64_t offset, uint64_t length,
                    std::error_code& error) {
 #ifdef __linux__
@@ -140,6 +161,13 @@ bool reserve_space(int fd, uint64_t offset, uint64_t length,
   (void)fd, (void)offset, (void)length, (void)error;
   return true;
 #endif
+}
+
+bool release_reserve(int fd, uint64_t size, std::error_code& error) {
+  // Truncating to its own size frees the blocks past the end.
+  if (ftruncate(fd, static_cast<off_t>(size)) == 0) return true;
+  error = last_error();
+  return false;
 }
 
 bool close_file(int fd, std::error_code& error) {

@@ -134,7 +134,37 @@ bool write_all(int fd, const char* data, size_t size, std::error_code& error) {
   return true;
 }
 
+bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
+                  std::error_code& error) {
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    const DWORD count = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!WriteFile(file, data, count, &written, &at)) {
+      const DWORD code = GetLastError();
+      // As the runtime's own writes report it, so that messages say so.
+      error = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL
+                  ? std::make_error_code(std::errc::no_space_on_device)
+                  : windows_error();
+      return false;
+    }
+    if (written == 0) {
+      error = std::make_error_code(std::errc::no_space_on_device);
+      return false;
+    }
+    data += written;
+    offset += written;
+    size -= written;
+  }
+  return true;
+}
+
 bool reserve_space(int, uint64_t, uint64_t, std::error_code&) { return true; }
+
+bool release_reserve(int, uint64_t, std::error_code&) { return true; }
 
 bool close_file(int fd, std::error_code& error) {
   if (_close(fd) == 0) return true;

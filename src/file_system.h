@@ -46,12 +46,18 @@ int open_truncated(const fs::path& path, std::error_code& error);
 long read_some(int fd, char* data, size_t size, std::error_code& error);
 // Writes all of `size` bytes, retrying short and interrupted writes.
 bool write_all(int fd, const char* data, size_t size, std::error_code& error);
+// The same at `offset`, leaving the file position alone where the platform
+// can; several threads may write one file so at once.
+bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
+                  std::error_code& error);
 // Reserves disk space for the bytes about to be written, without changing
 // the size, so that a later rename does not wait for delayed allocation.
 // Fails only when the disk is full; where reservation is not supported it
 // does nothing.
 bool reserve_space(int fd, uint64_t offset, uint64_t length,
                    std::error_code& error);
+// Gives back what reserve_space reserved beyond `size`, the file's size.
+bool release_reserve(int fd, uint64_t size, std::error_code& error);
 bool close_file(int fd, std::error_code& error);
 
 // An exclusive lock held while the descriptor is open; `wait` false gives

@@ -3,6 +3,7 @@
 // and check every record, write the bands (or the preview), replace the
 // file. This is the one place where errors become a message and an exit
 // status.
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -54,11 +55,17 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
                  const Plan& plan) {
   const std::string& preview = *options.preview;
   uint64_t left_out = 0;
-  replace_file(
-      std::filesystem::u8path(preview), "the preview " + quoted_text(preview),
-      least_preview_size(records.segments, plan), [&](const BlockSink& sink) {
-        left_out = write_preview(records.segments, plan, sink);
-      });
+  replace_file(std::filesystem::u8path(preview),
+               "the preview " + quoted_text(preview),
+               least_preview_size(records.segments, plan),
+               [&](const PositionedSink& sink) {
+                 uint64_t at = 0;
+                 left_out = write_preview(
+                     records.segments, plan, [&](std::string_view block) {
+                       sink(at, block);
+                       at += block.size();
+                     });
+               });
   std::puts(preview_summary(records, plan, preview).c_str());
   for (const std::string& note : notes) std::puts(("note: " + note).c_str());
   std::fflush(stdout);
@@ -72,9 +79,10 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
         "gradbands: note: the preview was written, but no viewer could be "
         "started: " +
         why + "\n");
-  check_has_records(records, file.bytes, quoted_text(kExchangeFileName));
+  check_has_records(records.segments.size(), file.bytes,
+                    quoted_text(kExchangeFileName));
   check_replaceable(kExchangeFileName, quoted_text(kExchangeFileName),
-                    least_output_size(records.segments, plan));
+                    least_output_size(records.segments.size(), plan));
 }
 
 // What the run ended with, and what it printed for the user to read.
@@ -113,19 +121,25 @@ Outcome run(const std::vector<std::string>& args) {
     }
 
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
-    const Records records = parse_line_records(file.bytes);
     if (options.preview) {
+      const Records records = parse_line_records(file.bytes);
       run_preview(options, read.notes, file, records, plan);
       return informed;
     }
+    // The records are checked as the bands are written; a bad one is
+    // reported as though found first, whatever else failed, and the file
+    // is left unchanged.
+    const std::string_view lines = without_byte_order_mark(file.bytes);
+    const uint64_t records = count_line_records(lines);
     check_has_records(records, file.bytes, quoted_text(kExchangeFileName));
+    ReplaceChecks checks;
+    checks.read = &file.stamp;
+    checks.first_cause = [&] { check_line_records(lines); };
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName),
-        least_output_size(records.segments, plan),
-        [&](const BlockSink& sink) {
-          write_bands(records.segments, plan, sink);
-        },
-        &file.stamp);
+        least_output_size(records, plan),
+        [&](const PositionedSink& sink) { write_bands(lines, plan, sink); },
+        checks);
   } catch (const RunError& e) {
     report(e.what(), e.file_unchanged);
     return {static_cast<int>(e.kind), Printed::failure};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -40,144 +39,104 @@ void run_on_threads(int count, const std::function<void(int)>& work) {
 
 namespace {
 
-constexpr size_t kSlotsPerWorker = 2;
-
 // A chunk is sized to about a block; one a little larger still goes in one
-// piece, which keeps its worker from waiting on the writer mid-chunk.
+// piece, which keeps its thread from waiting on the chunks before it.
 constexpr size_t kWorkerBlock = kBlockSize + kBlockSize / 10;
 
-// A buffer handed back and forth between a worker and the writer, one
-// block at a time.
-struct Slot {
-  explicit Slot(size_t size) : buffer(size) {}
-  OutputBuffer buffer;
-  bool full = false;
-  bool last = false;  // the block ends its chunk
-  // Each side waits on its slot alone: one shared condition would wake
-  // every thread for every block.
-  std::condition_variable changed;
-};
+constexpr uint64_t kNotYet = UINT64_MAX;
 
-// Unwinds a worker's format call once the run has stopped.
+// Unwinds a thread that waits for an earlier chunk once the run has
+// stopped.
 struct Stopped {};
 
 }  // namespace
 
-void write_chunks_in_order(
-    size_t chunk_count, int workers, size_t slack,
-    const std::function<void(size_t, BlockWriter&)>& format,
-    const BlockSink& sink) {
-  // Two slots per worker: one being formatted while the other waits for
-  // its turn to be written. Made once the workers are counted.
-  size_t slot_count = 0;
-  std::vector<std::unique_ptr<Slot>> slots;
+uint64_t write_chunks(int workers, size_t slack,
+                      const std::function<ChunkFormat()>& deal,
+                      const PositionedSink& sink) {
   std::mutex mutex;
-  bool stop = false;
-  // Any failure stops everyone; only the failing thread throws.
-  const auto stop_all = [&] {
+  std::condition_variable chained;  // a chunk's end is known, or a stop
+  std::vector<uint64_t> ends;       // per chunk dealt; kNotYet until known
+  bool stop = false, dealt_all = false;
+  std::exception_ptr first_error;
+  size_t failed_chunk = SIZE_MAX;
+
+  const auto fail = [&](size_t chunk) {
     const std::lock_guard<std::mutex> lock(mutex);
+    if (!first_error || chunk < failed_chunk) {
+      failed_chunk = chunk;
+      first_error = std::current_exception();
+    }
     stop = true;
-    for (const auto& slot : slots) slot->changed.notify_all();
+    chained.notify_all();
   };
-  // Waits until `slot` is full or empty as asked; false once stopped.
-  const auto wait_until = [&](Slot& slot, bool full) {
+  const auto start_of = [&](size_t chunk) {
+    if (chunk == 0) return uint64_t{0};
     std::unique_lock<std::mutex> lock(mutex);
-    slot.changed.wait(lock, [&] { return stop || slot.full == full; });
-    return !stop;
+    chained.wait(lock, [&] { return stop || ends[chunk - 1] != kNotYet; });
+    if (stop) throw Stopped();
+    return ends[chunk - 1];
   };
-  const auto hand_over = [&](Slot& slot, bool full, bool last) {
+  // Takes the next chunk; false when there is none or the run stopped.
+  const auto take = [&](size_t& chunk, ChunkFormat& format) {
     const std::lock_guard<std::mutex> lock(mutex);
-    slot.full = full;
-    slot.last = last;
-    slot.changed.notify_one();
+    if (stop || dealt_all) return false;
+    chunk = ends.size();
+    format = deal();
+    if (!format) {
+      dealt_all = true;
+      return false;
+    }
+    ends.push_back(kNotYet);
+    return true;
   };
 
-  const auto worker = [&](int w) {
-    for (size_t chunk = w; chunk < chunk_count; chunk += workers) {
-      Slot& slot = *slots[chunk % slot_count];
-      if (!wait_until(slot, false)) return;
-      slot.buffer.clear();
-      // A block that fills up mid-chunk is written before the chunk goes
-      // on in the same buffer.
-      const BlockSink piece = [&](std::string_view) {
-        hand_over(slot, true, false);
-        if (!wait_until(slot, false)) throw Stopped();
-      };
-      BlockWriter writer(slot.buffer, piece, kWorkerBlock - slack);
-      format(chunk, writer);
-      hand_over(slot, true, true);
-    }
-  };
-  const auto writer = [&] {
-    for (size_t chunk = 0; chunk < chunk_count; ++chunk) {
-      Slot& slot = *slots[chunk % slot_count];
-      for (bool last = false; !last;) {
-        if (!wait_until(slot, true)) return;
-        sink(slot.buffer.view());
-        last = slot.last;
-        hand_over(slot, false, false);
-      }
-    }
-  };
-
-  // Threads are started here rather than through run_on_threads: a worker
-  // run on this thread would wait for a writer that never comes. The
-  // chunks are dealt out once it is known how many could be started (a
-  // process limit may allow fewer, or none: then this thread does it all).
-  std::vector<std::exception_ptr> errors(workers);
-  std::exception_ptr writer_error;
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  bool dealt = false;
-  std::condition_variable deal;
-  try {
-    for (int w = 0; w < workers; ++w)
-      threads.emplace_back([&, w] {
+  const auto work = [&] {
+    size_t chunk = SIZE_MAX;
+    try {
+      OutputBuffer buffer(kWorkerBlock);
+      ChunkFormat format;
+      while (take(chunk, format)) {
+        buffer.clear();
+        bool placed = false;
+        uint64_t at = 0;
+        const auto place = [&] {
+          if (!placed) at = start_of(chunk);
+          placed = true;
+        };
+        const BlockSink piece = [&](std::string_view block) {
+          place();
+          sink(at, block);
+          at += block.size();
+        };
+        BlockWriter writer(buffer, piece, kWorkerBlock - slack);
+        format(writer);
+        place();
+        // Known before the last block is written: the next chunk's thread
+        // need not wait for the write.
         {
-          std::unique_lock<std::mutex> lock(mutex);
-          deal.wait(lock, [&] { return dealt; });
+          const std::lock_guard<std::mutex> lock(mutex);
+          ends[chunk] = at + buffer.size();
+          chained.notify_all();
         }
-        try {
-          worker(w);
-        } catch (const Stopped&) {
-        } catch (...) {
-          errors[w] = std::current_exception();
-          stop_all();
-        }
-      });
+        if (buffer.size()) sink(at, buffer.view());
+      }
+    } catch (const Stopped&) {
+    } catch (...) {
+      fail(chunk);
+    }
+  };
+
+  // A process limit may allow fewer threads, or none: then this one does
+  // it all.
+  std::vector<std::thread> threads;
+  try {
+    threads.reserve(workers);
+    for (int w = 1; w < workers; ++w) threads.emplace_back(work);
   } catch (const std::system_error&) {
   }
-  try {
-    workers = static_cast<int>(threads.size());
-    slot_count = static_cast<size_t>(workers) * kSlotsPerWorker;
-    for (size_t i = 0; i < slot_count; ++i)
-      slots.push_back(std::make_unique<Slot>(kWorkerBlock));
-  } catch (...) {
-    writer_error = std::current_exception();
-  }
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    stop = writer_error != nullptr;
-    dealt = true;
-    deal.notify_all();
-  }
-  try {
-    if (writer_error) {
-      // No buffers: nothing to do but join.
-    } else if (workers > 0) {
-      writer();
-    } else {
-      OutputBuffer buffer(block_buffer_size(slack));
-      BlockWriter alone(buffer, sink);
-      for (size_t chunk = 0; chunk < chunk_count; ++chunk) format(chunk, alone);
-      alone.flush();
-    }
-  } catch (...) {
-    writer_error = std::current_exception();
-    stop_all();
-  }
+  work();
   for (std::thread& thread : threads) thread.join();
-  if (writer_error) std::rethrow_exception(writer_error);
-  for (const std::exception_ptr& error : errors)
-    if (error) std::rethrow_exception(error);
+  if (first_error) std::rethrow_exception(first_error);
+  return ends.empty() ? 0 : ends.back();
 }

@@ -1,10 +1,12 @@
 // The few threads a large drawing is worked on: how many, running a
 // function on each so that every thread is joined and the first exception
-// reaches the caller whatever happens, and chunks formatted on workers but
-// written strictly in order by the calling thread.
+// reaches the caller whatever happens, and chunks of output formatted and
+// written by the same thread, each at the offset where the one before it
+// ends.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "block_writer.h"
@@ -17,15 +19,19 @@ int worker_thread_count();
 // of the lowest i that threw.
 void run_on_threads(int count, const std::function<void(int)>& work);
 
-// Formats chunks 0 .. chunk_count - 1 with `format(chunk, writer)` on
-// `workers` threads (worker w takes chunks w, w + workers, ...), each
-// writer filling a buffer of 1.1 blocks, and hands them to `sink` in chunk
-// order on the calling thread. A chunk larger than that is handed on in
-// pieces of at most 1.1 blocks, its worker waiting for each to be written,
-// so memory stays at two buffers per worker whatever the chunk sizes. When
-// `format` or `sink` throws, the others stop at their next block, all threads
-// are joined, and the first exception is rethrown.
-void write_chunks_in_order(
-    size_t chunk_count, int workers, size_t slack,
-    const std::function<void(size_t, BlockWriter&)>& format,
-    const BlockSink& sink);
+// Formats one chunk of the output.
+using ChunkFormat = std::function<void(BlockWriter&)>;
+
+// Runs up to `workers` threads, the calling thread among them, that take
+// chunks from `deal` in turn: it is called under a lock, once for each
+// chunk in order, and returns the chunk's format, or an empty function when
+// none is left. Each thread formats into a buffer of its own of 1.1 blocks
+// (records of up to `slack` bytes) and writes the bytes to `sink` itself,
+// at the offset where the chunk before ends: it waits only for the earlier
+// chunks to be formatted, not written, and a chunk larger than its buffer
+// goes out block by block. When anything throws, the others stop at their
+// next block, every thread is joined, and the exception of the earliest
+// chunk that failed is rethrown. Returns the bytes written.
+uint64_t write_chunks(int workers, size_t slack,
+                      const std::function<ChunkFormat()>& deal,
+                      const PositionedSink& sink);

@@ -49,16 +49,33 @@ void count_lines(Slice& slice) {
     slice.records += is_line_record(next_line(rest));
 }
 
-void parse_slice(Slice& slice, Segment* out) {
+// Each record goes to `out`, which moves on by `step` (0 to keep none).
+void parse_slice(Slice& slice, Segment* out, ptrdiff_t step = 1) {
   std::string_view rest = slice.bytes;
   for (uint64_t number = 1; !rest.empty(); ++number) {
     const std::string_view one_line = next_line(rest);
     if (!is_line_record(one_line)) continue;
-    if (!parse_line_record(one_line, *out++, slice.bad_reason)) {
+    Segment& segment = *out;
+    out += step;
+    if (!parse_line_record(one_line, segment, slice.bad_reason)) {
       slice.bad_line = number;
       slice.bad_text = one_line;
       return;
     }
+  }
+}
+
+// The first bad record of these slices, in order, numbered from the
+// first slice's first line. A slice after the bad one need not be
+// counted.
+void throw_first_bad(const Slice* begin, const Slice* end) {
+  uint64_t lines_before = 0;
+  for (const Slice* slice = begin; slice != end; ++slice) {
+    if (slice->bad_line)
+      throw RunError("line " + std::to_string(lines_before + slice->bad_line) +
+                     " is not a valid line record (" + slice->bad_reason +
+                     "): " + quoted_text(slice->bad_text, 80));
+    lines_before += slice->lines;
   }
 }
 
@@ -113,11 +130,35 @@ bool parse_line_record(std::string_view line, Segment& segment,
   return true;
 }
 
-Records parse_line_records(std::string_view jwg_dat) {
-  // A text editor's UTF-8 signature is not part of the first line.
+std::string_view without_byte_order_mark(std::string_view jwg_dat) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (jwg_dat.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     jwg_dat.remove_prefix(kByteOrderMark.size());
+  return jwg_dat;
+}
+
+uint64_t count_line_records(std::string_view lines) {
+  if (lines.empty()) return 0;
+  // Branch-free, so that it runs at memory speed: an LF and a space after
+  // it start a record.
+  uint64_t count = lines[0] == ' ';
+  const char* p = lines.data();
+  const size_t n = lines.size();
+  for (size_t i = 0; i + 1 < n; ++i)
+    count += static_cast<uint64_t>((p[i] == '\n') & (p[i + 1] == ' '));
+  return count;
+}
+
+void check_line_records(std::string_view lines) {
+  Slice slice;
+  slice.bytes = lines;
+  Segment scratch;
+  parse_slice(slice, &scratch, 0);
+  throw_first_bad(&slice, &slice + 1);
+}
+
+Records parse_line_records(std::string_view jwg_dat) {
+  jwg_dat = without_byte_order_mark(jwg_dat);
   const int threads =
       jwg_dat.size() >= kParallelInput ? worker_thread_count() : 1;
   std::vector<Slice> slices = split_at_lines(jwg_dat, threads);
@@ -147,20 +188,13 @@ Records parse_line_records(std::string_view jwg_dat) {
     parse_slice(slice, records.segments.data() + slice.first_segment);
   });
 
-  uint64_t lines_before = 0;
-  for (const Slice& slice : slices) {
-    if (slice.bad_line)
-      throw RunError("line " + std::to_string(lines_before + slice.bad_line) +
-                     " is not a valid line record (" + slice.bad_reason +
-                     "): " + quoted_text(slice.bad_text, 80));
-    lines_before += slice.lines;
-  }
+  throw_first_bad(slices.data(), slices.data() + slices.size());
   return records;
 }
 
-void check_has_records(const Records& records, std::string_view jwg_dat,
+void check_has_records(uint64_t records, std::string_view jwg_dat,
                        const std::string& shown) {
-  if (!records.segments.empty()) return;
+  if (records > 0) return;
   std::string why =
       "there is no line record (a line starting with a space, "
       "\" ax ay bx by\") in " +

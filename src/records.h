@@ -38,6 +38,17 @@ struct Records {
   uint64_t other_lines = 0;       // the lines the run drops
 };
 
+// The bytes without a UTF-8 byte order mark at the very start: a text
+// editor's signature is not part of the first line.
+std::string_view without_byte_order_mark(std::string_view jwg_dat);
+
+// How many lines are line records: a quick count, nothing parsed.
+uint64_t count_line_records(std::string_view lines);
+
+// Throws, for the first bad line record of `lines` (the bytes without their
+// byte order mark), the RunError parse_line_records would; nothing is kept.
+void check_line_records(std::string_view lines);
+
 // Parses every line record of the exchange file's bytes; a UTF-8 byte
 // order mark at the very start is skipped. Throws RunError
 // naming the first bad record's line number (1-based) and showing its text.
@@ -47,5 +58,5 @@ Records parse_line_records(std::string_view jwg_dat);
 
 // Throws RunError when there is no line record: the new file would be
 // empty and the user's whole selection gone. `shown` names the file.
-void check_has_records(const Records& records, std::string_view jwg_dat,
+void check_has_records(uint64_t records, std::string_view jwg_dat,
                        const std::string& shown);

@@ -27,17 +27,29 @@ struct ReplaceTarget {
 ReplaceTarget check_replaceable(const std::filesystem::path& path,
                                 const std::string& shown, uint64_t new_size);
 
+// What a replacement checks besides the file: the file it was read from,
+// and the cause to report when it fails.
+struct ReplaceChecks {
+  // When given, the file must still be the one read, with the same size
+  // and modification time, just before it is replaced: a write made
+  // meanwhile stops the run instead of being lost.
+  const FileStamp* read = nullptr;
+  // When given, called on any failure before the temporary file is rolled
+  // back: the RunError it throws is the one reported instead (the input
+  // found bad only while it was being written is the real cause).
+  std::function<void()> first_cause;
+};
+
 // Checks as check_replaceable does, then writes what `produce` sends to
-// its sink into a temporary file beside `path` (beside the file a link names,
-// which is the one replaced) and commits it over `path` with the old file's
-// owner, permissions and extended attributes. `shown` names the file in
-// messages. Refuses, before writing anything, a file this process may not
-// write. When `read` is given, the file must still be the one read, with the
-// same size and modification time, just before it is replaced: a write made
-// meanwhile stops the run instead of being lost. On any failure `path` keeps
-// its bytes and the temporary file is gone (or the message names it), and the
-// error is rethrown (as RunError for I/O failures).
+// its sink (from several threads at once if it likes, each block at its
+// offset) into a temporary file beside `path` (beside the file a link
+// names, which is the one replaced) and commits it over `path` with the old
+// file's owner, permissions and extended attributes. `shown` names the file
+// in messages. Refuses, before writing anything, a file this process may
+// not write. On any failure `path` keeps its bytes and the temporary file
+// is gone (or the message names it), and the error is rethrown (as RunError
+// for I/O failures).
 void replace_file(const std::filesystem::path& path, const std::string& shown,
                   uint64_t new_size,
-                  const std::function<void(const BlockSink&)>& produce,
-                  const FileStamp* read = nullptr);
+                  const std::function<void(const PositionedSink&)>& produce,
+                  const ReplaceChecks& checks = {});

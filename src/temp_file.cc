@@ -1,5 +1,6 @@
 #include "temp_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -130,12 +131,30 @@ TempFile::~TempFile() {
   if (!done_) roll_back();
 }
 
-void TempFile::write(std::string_view block) {
+void TempFile::write_at(uint64_t offset, std::string_view block) {
+  const uint64_t end = offset + block.size();
   std::error_code error;
-  if (!reserve_space(fd_, size_, block.size(), error) ||
-      !write_all(fd_, block.data(), block.size(), error))
+  if (!reserve_up_to(end, error) ||
+      !write_all_at(fd_, offset, block.data(), block.size(), error))
     throw RunError("cannot write the new " + shown_ + ": " + reason(error));
-  size_ += block.size();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  size_ = std::max(size_, end);
+}
+
+bool TempFile::reserve_up_to(uint64_t end, std::error_code& error) {
+  // A step at a time keeps the calls few; where a whole step does not fit,
+  // the bytes at hand may still.
+  constexpr uint64_t kReserveStep = 8 << 20;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (end <= reserved_) return true;
+  const uint64_t step = std::max(end, reserved_ + kReserveStep);
+  if (reserve_space(fd_, reserved_, step - reserved_, error)) {
+    reserved_ = step;
+    return true;
+  }
+  if (!reserve_space(fd_, reserved_, end - reserved_, error)) return false;
+  reserved_ = end;
+  return true;
 }
 
 void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
@@ -166,6 +185,8 @@ void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
   if (written.size != size_)
     throw RunError("the new " + shown_ + " holds " + size_words(written.size) +
                    " of the " + size_words(size_) + " written to it");
+  if (reserved_ > size_ && !release_reserve(fd_, size_, error))
+    throw RunError("cannot write the new " + shown_ + ": " + reason(error));
   const int copy = duplicate(fd_, error);
   if (copy < 0 || !close_file(copy, error))
     throw RunError("cannot write the new " + shown_ + ": " + reason(error));

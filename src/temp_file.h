@@ -7,7 +7,9 @@
 //    with an exclusive lock while this object lives, so that the leftover
 //    sweep of another run never takes it; a file it made and could not
 //    lock is removed again;
-//  - write: every byte or an exception, disk space reserved block by block;
+//  - write_at: every byte or an exception, from several threads at once if
+//    need be, disk space reserved ahead in steps of 8 MiB (what is not used
+//    is given back at finish);
 //  - finish: gives it the old file's owner and group (where the process
 //    may), mode and extended attributes, and checks that every byte is on
 //    the file and that no write error is left to surface at close; a file
@@ -26,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -40,7 +43,9 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  void write(std::string_view block);
+  // Writes `block` at `offset`. Several threads may write at once, each its
+  // own range; disk space is reserved ahead in steps.
+  void write_at(uint64_t offset, std::string_view block);
   // `old` is the file to be replaced, or null when there is none, and then
   // the new file gets `default_mode`.
   void finish(const FileStamp* old, uint32_t default_mode);
@@ -50,6 +55,7 @@ class TempFile {
   std::string roll_back();
 
  private:
+  bool reserve_up_to(uint64_t end, std::error_code& error);
   void close_descriptor();
   void copy_into_target();
   [[noreturn]] void keep_rescued_copy(const std::string& why);
@@ -58,7 +64,9 @@ class TempFile {
   std::string shown_;
   std::filesystem::path path_;
   int fd_ = -1;
-  uint64_t size_ = 0;
+  std::mutex mutex_;    // guards size_ and reserved_ while writes run
+  uint64_t size_ = 0;   // the end of the bytes written
+  uint64_t reserved_ = 0;
   bool done_ = false;
 };
 

@@ -318,6 +318,8 @@ TEST(BeforeTheRename, CloseErrorsAndAShortFileStop) {
   };
   const int close_call =
       strace_call_number(original, {}, "close", temp_close, false);
+  const size_t output_size = run_host(original, {}).exchange_file.value_or("").size();
+  ASSERT_LT(output_size, 1u << 20) << "made in one write";
   const struct {
     const char* name;
     std::string inject;
@@ -325,8 +327,9 @@ TEST(BeforeTheRename, CloseErrorsAndAShortFileStop) {
   } cases[] = {
       {"close fails", "close:error=EIO:when=" + std::to_string(close_call),
        "cannot write the new \"jwc_temp.txt\": Input/output error"},
-      // The write is not made, yet reported as done in part.
-      {"a write that did not happen", "write:retval=7:when=1",
+      // The one write is not made, yet reported as done.
+      {"a write that did not happen",
+       "pwrite64:retval=" + std::to_string(output_size) + ":when=1",
        "the new \"jwc_temp.txt\" holds"},
   };
   for (const auto& c : cases) {

@@ -256,14 +256,14 @@ const CauseCase kCauses[] = {
     {"disk_full",
      [] {
        if (const char* why = posix_only()) return why;
-       return strace_injecting("write:error=ENOSPC:when=1").empty()
+       return strace_injecting("pwrite64:error=ENOSPC:when=1").empty()
                   ? "strace is not installed"
                   : nullptr;
      },
      {},
      [] {
        HostOptions options;
-       options.prefix = strace_injecting("write:error=ENOSPC:when=1");
+       options.prefix = strace_injecting("pwrite64:error=ENOSPC:when=1");
        return options;
      },
      "cannot write the new \"jwc_temp.txt\": the disk is full"},

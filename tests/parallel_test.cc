@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -19,70 +23,101 @@ int thread_count() {
   return -1;
 }
 
-TEST(WriteChunksInOrder, SinkSeesChunksInOrderWhateverTheirSpeed) {
-  for (int workers : {1, 2, 4}) {
-    std::string out;
-    write_chunks_in_order(
-        37, workers, 16,
-        [](size_t chunk, BlockWriter& writer) {
-          // Uneven work: later chunks of a worker often finish first.
-          std::this_thread::sleep_for(
-              std::chrono::microseconds(chunk % 3 * 300));
-          writer.put("<" + std::to_string(chunk) + std::string(chunk * 7, '.') +
-                     ">");
+// Deals `count` chunks, chunk k being `text(k)`, and collects what the
+// threads write at their offsets.
+struct Chunks {
+  Chunks(size_t count, std::function<std::string(size_t)> text)
+      : count(count), text(std::move(text)) {}
+  size_t count;
+  std::function<std::string(size_t)> text;
+  std::function<void(size_t)> before = [](size_t) {};
+  size_t dealt = 0;
+  std::mutex mutex;
+  std::string out;
+  size_t largest = 0;
+
+  uint64_t run(int workers) {
+    return write_chunks(
+        workers, 16,
+        [&]() -> ChunkFormat {
+          if (dealt == count) return {};
+          const size_t chunk = dealt++;
+          return [this, chunk](BlockWriter& writer) {
+            before(chunk);
+            writer.put(text(chunk));
+          };
         },
-        [&](std::string_view block) { out += block; });
-    std::string expected;
-    for (size_t chunk = 0; chunk < 37; ++chunk)
-      expected +=
-          "<" + std::to_string(chunk) + std::string(chunk * 7, '.') + ">";
-    EXPECT_EQ(out, expected) << workers;
+        [&](uint64_t offset, std::string_view block) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          if (out.size() < offset + block.size())
+            out.resize(offset + block.size(), '?');
+          out.replace(offset, block.size(), block);
+          largest = std::max(largest, block.size());
+        });
+  }
+  std::string expected() const {
+    std::string all;
+    for (size_t chunk = 0; chunk < count; ++chunk) all += text(chunk);
+    return all;
+  }
+};
+
+TEST(WriteChunks, EachChunkLandsAfterTheOneBeforeWhateverTheirSpeed) {
+  for (int workers : {1, 2, 4}) {
+    Chunks chunks(37, [](size_t chunk) {
+                    return "<" + std::to_string(chunk) +
+                           std::string(chunk * 7, '.') + ">";
+                  });
+    // Uneven work: later chunks often finish first.
+    chunks.before = [](size_t chunk) {
+      std::this_thread::sleep_for(std::chrono::microseconds(chunk % 3 * 300));
+    };
+    EXPECT_EQ(chunks.run(workers), chunks.expected().size());
+    EXPECT_EQ(chunks.out, chunks.expected()) << workers;
   }
 }
 
-TEST(WriteChunksInOrder, AFailureAnywhereStopsAllAndLeavesNoThread) {
+TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
   const int before = thread_count();
-  for (const char* failing : {"format", "sink"}) {
+  for (const char* failing : {"format", "sink", "deal"}) {
     SCOPED_TRACE(failing);
-    size_t written = 0;
-    EXPECT_THROW(write_chunks_in_order(
-                     1000, 4, 16,
-                     [&](size_t chunk, BlockWriter& writer) {
-                       if (failing == std::string("format") && chunk == 9)
-                         throw std::runtime_error("cannot format");
-                       writer.put("x");
-                     },
-                     [&](std::string_view) {
-                       if (failing == std::string("sink") && written == 5)
-                         throw std::runtime_error("disk full");
-                       ++written;
-                     }),
-                 std::runtime_error);
-    EXPECT_LE(written, 9u);
+    std::atomic<size_t> written{0};
+    size_t dealt = 0;
+    EXPECT_THROW(
+        write_chunks(
+            4, 16,
+            [&]() -> ChunkFormat {
+              if (failing == std::string("deal") && dealt == 7)
+                throw std::runtime_error("cannot deal");
+              const size_t chunk = dealt++;
+              if (chunk == 1000) return {};
+              return [&, chunk](BlockWriter& writer) {
+                if (failing == std::string("format") && chunk == 9)
+                  throw std::runtime_error("cannot format");
+                writer.put("x");
+              };
+            },
+            [&](uint64_t, std::string_view) {
+              if (failing == std::string("sink") && written == 5)
+                throw std::runtime_error("disk full");
+              ++written;
+            }),
+        std::runtime_error);
+    EXPECT_LE(written, 9u + 4);
     EXPECT_EQ(thread_count(), before);
   }
 }
 
-// A chunk far larger than a block reaches the sink block by block, in
-// order, without its buffer growing.
-TEST(WriteChunksInOrder, LargeChunksComeInBoundedBlocks) {
-  std::string out;
-  size_t largest = 0;
-  write_chunks_in_order(
-      6, 3, 16,
-      [](size_t chunk, BlockWriter& writer) {
-        const std::string text(chunk % 2 ? 5 * kBlockSize + 7 : 3, 'a' + chunk);
-        writer.put(text);
-      },
-      [&](std::string_view block) {
-        largest = std::max(largest, block.size());
-        out += block;
-      });
-  std::string expected;
-  for (size_t chunk = 0; chunk < 6; ++chunk)
-    expected += std::string(chunk % 2 ? 5 * kBlockSize + 7 : 3, 'a' + chunk);
-  EXPECT_TRUE(out == expected);
-  EXPECT_LE(largest, kBlockSize * 11 / 10);
+// A chunk far larger than a block goes out block by block, at the right
+// offsets, without its buffer growing.
+TEST(WriteChunks, LargeChunksComeInBoundedBlocks) {
+  Chunks chunks(6, [](size_t chunk) {
+                  return std::string(chunk % 2 ? 5 * kBlockSize + 7 : 3,
+                                     static_cast<char>('a' + chunk));
+                });
+  chunks.run(3);
+  EXPECT_TRUE(chunks.out == chunks.expected());
+  EXPECT_LE(chunks.largest, kBlockSize * 11 / 10);
 }
 
 }  // namespace

@@ -37,10 +37,10 @@ class ReplaceFileTest : public testing::Test {
 
 TEST_F(ReplaceFileTest, ReplacesInBlocks) {
   write("old");
-  replace_file(path_, "\"jwc_temp.txt\"", 0, [](const BlockSink& sink) {
-    sink("new ");
-    sink("");
-    sink("bytes");
+  replace_file(path_, "\"jwc_temp.txt\"", 0, [](const PositionedSink& sink) {
+    sink(4, "");
+    sink(4, "bytes");
+    sink(0, "new ");
   });
   EXPECT_EQ(contents(), "new bytes");
   EXPECT_EQ(entries(), 1u);
@@ -49,8 +49,8 @@ TEST_F(ReplaceFileTest, ReplacesInBlocks) {
 TEST_F(ReplaceFileTest, FailureKeepsOldBytesAndRemovesTemporary) {
   write("old");
   EXPECT_THROW(replace_file(path_, "\"jwc_temp.txt\"", 0,
-                            [](const BlockSink& sink) {
-                              sink("half");
+                            [](const PositionedSink& sink) {
+                              sink(0, "half");
                               throw std::runtime_error("producer failed");
                             }),
                std::runtime_error);

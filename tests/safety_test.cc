@@ -360,7 +360,7 @@ TEST(Faults, InjectedSystemCallFailures) {
        "cannot read \"jwc_temp.txt\""},
       // Later blocks of a large output are formatted on worker threads.
       {"write error on threads",
-       strace_injecting("write:error=ENOSPC:when=3"),
+       strace_injecting("pwrite64:error=ENOSPC:when=3"),
        {"n200"},
        "the disk is full"},
       {"rename",
