@@ -377,6 +377,48 @@ TEST(Faults, InjectedSystemCallFailures) {
   }
 }
 
+// The records are checked while the bands are written: a bad one is still
+// the cause reported, whatever else fails first, on one thread or several,
+// and nothing is left behind.
+TEST(Faults, ABadRecordIsTheCauseWhateverElseFails) {
+  const std::string original = records(20000) + " 1 2 x 4\r\n";
+  const std::string says = "line 20002 is not a valid line record";
+  const auto read_only = [](bool file) {
+    HostOptions options;
+    (file ? options.read_only_exchange_file : options.read_only_dir) = true;
+    return options;
+  };
+  const auto injecting = [](const std::string& inject) {
+    HostOptions options;
+    options.prefix = strace_injecting(inject);
+    return options;
+  };
+  const struct {
+    const char* name;
+    HostOptions options;
+    std::vector<std::string> args;
+    bool posix_only, injects;
+  } cases[] = {
+      {"no other fault", {}, {}, false, false},
+      {"no other fault, on threads", {}, {"n200"}, false, false},
+      {"a read-only file", read_only(true), {}, false, false},
+      {"an unwritable directory", read_only(false), {}, true, false},
+      {"the disk full on a write", injecting("pwrite64:error=ENOSPC:when=1"),
+       {}, true, true},
+      {"the disk full on a reservation", injecting("fallocate:error=ENOSPC"),
+       {"n200"}, true, true},
+      {"a worker failing mid-way", injecting("pwrite64:error=EIO:when=3"),
+       {"n200"}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.posix_only && testing_windows_build()) continue;
+    if (c.injects && c.options.prefix.empty()) continue;  // no strace
+    expect_unchanged(run_host(original, c.args, c.options), 1, original,
+                     says);
+  }
+}
+
 TEST(Faults, AFailedStatusDoesNotSkipTheReadOnlyCheck) {
   SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
   HostOptions options;
