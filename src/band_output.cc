@@ -30,8 +30,9 @@ constexpr int32_t kCachedColors = 4096;
 // Room for one colour record and one band record with their line ends.
 constexpr size_t kRecordPairCapacity =
     kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
-// Below this much output, threads cost more than they save.
-constexpr double kParallelOutput = 4 << 20;
+// Below this much output, threads cost more than they save: at 600 KB
+// (1k records, n5) they took as long as one, at 2.4 MB (n20) 0.85 of it.
+constexpr double kParallelOutput = 1 << 20;
 // Chunks are a sixteenth of the output, within these bounds; the first two
 // hold at most this many records.
 constexpr double kSmallestChunk = 128 << 10;
