@@ -1,7 +1,7 @@
 // gradbands: rewrites the exchange file so that every line segment in it
 // becomes a stack of coloured bands. The run: options, settings, plan, read
-// and check every record, write the bands (or the preview), replace the
-// file. This is the one place where errors become a message and an exit
+// the file, write the bands while checking each record (or the preview),
+// replace the file. This is the one place where errors become a message and an exit
 // status.
 #include <cstdint>
 #include <cstdio>

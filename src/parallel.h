@@ -2,7 +2,7 @@
 // function on each so that every thread is joined and the first exception
 // reaches the caller whatever happens, and chunks of output formatted and
 // written by the same thread, each at the offset where the one before it
-// ends, in turn.
+// ends.
 #pragma once
 
 #include <cstddef>
@@ -27,9 +27,9 @@ using ChunkFormat = std::function<void(BlockWriter&)>;
 // chunk in order, and returns the chunk's format, or an empty function when
 // none is left. Each thread formats into a buffer of its own of 1.1 blocks
 // (records of up to `slack` bytes) and writes the bytes to `sink` itself,
-// at the offset where the chunk before ends, once that one is written: the
-// file is written in order, each block by the thread that formatted it,
-// and a chunk larger than its buffer goes out block by block. When anything throws, the others stop at their
+// at the offset where the chunk before ends, as soon as that one is
+// formatted: each block is written by the thread that formatted it, and a
+// chunk larger than its buffer goes out block by block. When anything throws, the others stop at their
 // next block, every thread is joined, and the exception of the earliest
 // chunk that failed is rethrown. Returns the bytes written.
 uint64_t write_chunks(int workers, size_t slack,

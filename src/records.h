@@ -1,7 +1,7 @@
-// The exchange file's lines: splitting its bytes into lines, and reading
-// every line record into a segment, checked before anything is written.
-// Large files are read on several threads; the result and the first bad
-// line's number are the same as on one.
+// The exchange file's lines: splitting its bytes into lines, reading a line
+// record into a segment, and checking them all: the first bad one, by its
+// line number, is the message. Large files are read on several threads;
+// the result and the first bad line's number are the same as on one.
 #pragma once
 
 #include <cstdint>
