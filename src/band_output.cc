@@ -240,9 +240,8 @@ uint64_t write_bands(std::string_view lines, const Plan& plan,
   const Place start{lines.data(), 0}, end{job.end, 0};
   const int workers = worker_thread_count();
   const uint64_t records = count_line_records(lines);
-  const Estimate guess = workers < 2 || records == 0
-                             ? Estimate{}
-                             : estimate(job, lines, records);
+  const Estimate guess =
+      workers < 2 || records == 0 ? Estimate{} : estimate(job, lines, records);
   const double output = guess.pair_size * static_cast<double>(records) *
                         static_cast<double>(plan.band_count);
   if (output < kParallelOutput) {

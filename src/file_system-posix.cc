@@ -130,8 +130,7 @@ bool write_all(int fd, const char* data, size_t size, std::error_code& error) {
 bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
                   std::error_code& error) {
   while (size > 0) {
-    const ssize_t written =
-        pwrite(fd, data, size, static_cast<off_t>(offset));
+    const ssize_t written = pwrite(fd, data, size, static_cast<off_t>(offset));
     if (written < 0) {
       if (errno == EINTR) continue;
       error = last_error();

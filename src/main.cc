@@ -1,8 +1,8 @@
 // gradbands: rewrites the exchange file so that every line segment in it
 // becomes a stack of coloured bands. The run: options, settings, plan, read
 // the file, write the bands while checking each record (or the preview),
-// replace the file. This is the one place where errors become a message and an exit
-// status.
+// replace the file. This is the one place where errors become a message and an
+// exit status.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -55,17 +55,17 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
                  const Plan& plan) {
   const std::string& preview = *options.preview;
   uint64_t left_out = 0;
-  replace_file(std::filesystem::u8path(preview),
-               "the preview " + quoted_text(preview),
-               least_preview_size(records.segments, plan),
-               [&](const PositionedSink& sink) {
-                 uint64_t at = 0;
-                 left_out = write_preview(
-                     records.segments, plan, [&](std::string_view block) {
-                       sink(at, block);
-                       at += block.size();
-                     });
-               });
+  replace_file(
+      std::filesystem::u8path(preview), "the preview " + quoted_text(preview),
+      least_preview_size(records.segments, plan),
+      [&](const PositionedSink& sink) {
+        uint64_t at = 0;
+        left_out =
+            write_preview(records.segments, plan, [&](std::string_view block) {
+              sink(at, block);
+              at += block.size();
+            });
+      });
   std::puts(preview_summary(records, plan, preview).c_str());
   for (const std::string& note : notes) std::puts(("note: " + note).c_str());
   std::fflush(stdout);

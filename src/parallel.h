@@ -29,9 +29,10 @@ using ChunkFormat = std::function<void(BlockWriter&)>;
 // (records of up to `slack` bytes) and writes the bytes to `sink` itself,
 // at the offset where the chunk before ends, as soon as that one is
 // formatted: each block is written by the thread that formatted it, and a
-// chunk larger than its buffer goes out block by block. When anything throws, the others stop at their
-// next block, every thread is joined, and the exception of the earliest
-// chunk that failed is rethrown. Returns the bytes written.
+// chunk larger than its buffer goes out block by block. When anything throws,
+// the others stop at their next block, every thread is joined, and the
+// exception of the earliest chunk that failed is rethrown. Returns the bytes
+// written.
 uint64_t write_chunks(int workers, size_t slack,
                       const std::function<ChunkFormat()>& deal,
                       const PositionedSink& sink);

@@ -64,8 +64,8 @@ class TempFile {
   std::string shown_;
   std::filesystem::path path_;
   int fd_ = -1;
-  std::mutex mutex_;    // guards size_ and reserved_ while writes run
-  uint64_t size_ = 0;   // the end of the bytes written
+  std::mutex mutex_;   // guards size_ and reserved_ while writes run
+  uint64_t size_ = 0;  // the end of the bytes written
   uint64_t reserved_ = 0;
   bool done_ = false;
 };

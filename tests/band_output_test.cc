@@ -33,8 +33,8 @@ std::string lines_of(const std::vector<Segment>& segments) {
   std::string text = "hq\r\n";
   for (const Segment& s : segments) {
     char line[400];
-    std::snprintf(line, sizeof line, " %.17g %.17g %.17g %.17g\r\n", s.ax,
-                  s.ay, s.bx, s.by);
+    std::snprintf(line, sizeof line, " %.17g %.17g %.17g %.17g\r\n", s.ax, s.ay,
+                  s.bx, s.by);
     text += line;
   }
   return text;
@@ -45,8 +45,8 @@ std::string written_of(std::string_view lines, const Plan& plan,
                        Blocks* blocks = nullptr) {
   std::mutex mutex;
   std::string out;
-  const uint64_t size = write_bands(
-      lines, plan, [&](uint64_t offset, std::string_view block) {
+  const uint64_t size =
+      write_bands(lines, plan, [&](uint64_t offset, std::string_view block) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (out.size() < offset + block.size())
           out.resize(offset + block.size());

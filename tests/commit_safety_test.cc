@@ -318,7 +318,8 @@ TEST(BeforeTheRename, CloseErrorsAndAShortFileStop) {
   };
   const int close_call =
       strace_call_number(original, {}, "close", temp_close, false);
-  const size_t output_size = run_host(original, {}).exchange_file.value_or("").size();
+  const size_t output_size =
+      run_host(original, {}).exchange_file.value_or("").size();
   ASSERT_LT(output_size, 1u << 20) << "made in one write";
   const struct {
     const char* name;

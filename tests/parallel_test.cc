@@ -65,9 +65,8 @@ struct Chunks {
 TEST(WriteChunks, EachChunkLandsAfterTheOneBeforeWhateverTheirSpeed) {
   for (int workers : {1, 2, 4}) {
     Chunks chunks(37, [](size_t chunk) {
-                    return "<" + std::to_string(chunk) +
-                           std::string(chunk * 7, '.') + ">";
-                  });
+      return "<" + std::to_string(chunk) + std::string(chunk * 7, '.') + ">";
+    });
     // Uneven work: later chunks often finish first.
     chunks.before = [](size_t chunk) {
       std::this_thread::sleep_for(std::chrono::microseconds(chunk % 3 * 300));
@@ -83,26 +82,25 @@ TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
     SCOPED_TRACE(failing);
     std::atomic<size_t> written{0};
     size_t dealt = 0;
-    EXPECT_THROW(
-        write_chunks(
-            4, 16,
-            [&]() -> ChunkFormat {
-              if (failing == std::string("deal") && dealt == 7)
-                throw std::runtime_error("cannot deal");
-              const size_t chunk = dealt++;
-              if (chunk == 1000) return {};
-              return [&, chunk](BlockWriter& writer) {
-                if (failing == std::string("format") && chunk == 9)
-                  throw std::runtime_error("cannot format");
-                writer.put("x");
-              };
-            },
-            [&](uint64_t, std::string_view) {
-              if (failing == std::string("sink") && written == 5)
-                throw std::runtime_error("disk full");
-              ++written;
-            }),
-        std::runtime_error);
+    EXPECT_THROW(write_chunks(
+                     4, 16,
+                     [&]() -> ChunkFormat {
+                       if (failing == std::string("deal") && dealt == 7)
+                         throw std::runtime_error("cannot deal");
+                       const size_t chunk = dealt++;
+                       if (chunk == 1000) return {};
+                       return [&, chunk](BlockWriter& writer) {
+                         if (failing == std::string("format") && chunk == 9)
+                           throw std::runtime_error("cannot format");
+                         writer.put("x");
+                       };
+                     },
+                     [&](uint64_t, std::string_view) {
+                       if (failing == std::string("sink") && written == 5)
+                         throw std::runtime_error("disk full");
+                       ++written;
+                     }),
+                 std::runtime_error);
     EXPECT_LE(written, 9u + 4);
     EXPECT_EQ(thread_count(), before);
   }
@@ -112,9 +110,9 @@ TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
 // offsets, without its buffer growing.
 TEST(WriteChunks, LargeChunksComeInBoundedBlocks) {
   Chunks chunks(6, [](size_t chunk) {
-                  return std::string(chunk % 2 ? 5 * kBlockSize + 7 : 3,
-                                     static_cast<char>('a' + chunk));
-                });
+    return std::string(chunk % 2 ? 5 * kBlockSize + 7 : 3,
+                       static_cast<char>('a' + chunk));
+  });
   chunks.run(3);
   EXPECT_TRUE(chunks.out == chunks.expected());
   EXPECT_LE(chunks.largest, kBlockSize * 11 / 10);

@@ -403,19 +403,27 @@ TEST(Faults, ABadRecordIsTheCauseWhateverElseFails) {
       {"no other fault, on threads", {}, {"n200"}, false, false},
       {"a read-only file", read_only(true), {}, false, false},
       {"an unwritable directory", read_only(false), {}, true, false},
-      {"the disk full on a write", injecting("pwrite64:error=ENOSPC:when=1"),
-       {}, true, true},
-      {"the disk full on a reservation", injecting("fallocate:error=ENOSPC"),
-       {"n200"}, true, true},
-      {"a worker failing mid-way", injecting("pwrite64:error=EIO:when=3"),
-       {"n200"}, true, true},
+      {"the disk full on a write",
+       injecting("pwrite64:error=ENOSPC:when=1"),
+       {},
+       true,
+       true},
+      {"the disk full on a reservation",
+       injecting("fallocate:error=ENOSPC"),
+       {"n200"},
+       true,
+       true},
+      {"a worker failing mid-way",
+       injecting("pwrite64:error=EIO:when=3"),
+       {"n200"},
+       true,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.posix_only && testing_windows_build()) continue;
     if (c.injects && c.options.prefix.empty()) continue;  // no strace
-    expect_unchanged(run_host(original, c.args, c.options), 1, original,
-                     says);
+    expect_unchanged(run_host(original, c.args, c.options), 1, original, says);
   }
 }
 
