@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 
   std::string out;
+  // Blocks come from several threads once the output passes 1 MiB.
+  std::mutex mutex;
   write_bands(without_byte_order_mark(file), plan,
               [&](uint64_t offset, std::string_view block) {
+                const std::lock_guard<std::mutex> lock(mutex);
                 if (out.size() < offset + block.size())
                   out.resize(offset + block.size());
                 out.replace(offset, block.size(), block);
