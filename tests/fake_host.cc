@@ -170,9 +170,11 @@ HostRun run_in_dir(const std::string& dir,
   return run;
 }
 
-HostRun run_host(const std::optional<std::string>& exchange_file,
-                 const std::vector<std::string>& args,
-                 const HostOptions& options) {
+namespace {
+
+HostRun run_host_once(const std::optional<std::string>& exchange_file,
+                      const std::vector<std::string>& args,
+                      const HostOptions& options) {
   const ScopedTempDir root;
   const std::string dir = root / "host";
   fs::create_directory(dir);
@@ -212,6 +214,24 @@ HostRun run_host(const std::optional<std::string>& exchange_file,
       run.other_file_bytes[name] = read_bytes(entry.path().string());
   }
   std::sort(run.other_files.begin(), run.other_files.end());
+  return run;
+}
+
+}  // namespace
+
+HostRun run_host(const std::optional<std::string>& exchange_file,
+                 const std::vector<std::string>& args,
+                 const HostOptions& options) {
+  HostRun run = run_host_once(exchange_file, args, options);
+  // Under Wine a run now and then ends unsuccessfully with nothing on its
+  // standard error (about once in 2,400 starts here, the previous release
+  // as well): the message is lost, or the program never ran. The program
+  // itself never fails without a message, so such a run is made again.
+  for (int retry = 0; retry < 2 && testing_windows_build() &&
+                      options.command.empty() && !options.closed_error_pipe &&
+                      run.exit_status != 0 && run.standard_error.empty();
+       ++retry)
+    run = run_host_once(exchange_file, args, options);
   return run;
 }
 

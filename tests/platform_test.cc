@@ -212,12 +212,23 @@ TEST(Platform, SameBytesAsTheLinuxBuild) {
     const HostRun linux = run_host(c.input, c.args, linux_build);
     SCOPED_TRACE(testing::PrintToString(c.input) + " " +
                  testing::PrintToString(c.args));
-    ASSERT_EQ(windows.exit_status, linux.exit_status);
+    ASSERT_EQ(windows.exit_status, linux.exit_status)
+        << windows.standard_error << linux.standard_error;
     ASSERT_EQ(windows.exchange_file, linux.exchange_file);
     ASSERT_EQ(without_cr(windows.standard_error), linux.standard_error);
     successes += linux.exit_status == 0;
   }
   EXPECT_GT(successes, 100);  // the corpus must mostly convert
+  // Large enough to be written by several threads at their offsets.
+  std::string large = "hq\r\n";
+  for (int i = 0; i < 5000; ++i)
+    large += " " + std::to_string(i * 0.37) + " -" + std::to_string(i % 97) +
+             ".5 " + std::to_string(i + 1e4) + " 3.25\r\n";
+  const HostRun windows = run_host(large, {"n30"});
+  const HostRun linux = run_host(large, {"n30"}, linux_build);
+  ASSERT_EQ(windows.exit_status, 0) << windows.standard_error;
+  ASSERT_GT(windows.exchange_file.value_or("").size(), 8u << 20);
+  EXPECT_TRUE(windows.exchange_file == linux.exchange_file);
 }
 
 }  // namespace
