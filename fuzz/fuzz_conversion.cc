@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out;
   // Blocks come from several threads once the output passes 1 MiB.
   std::mutex mutex;
-  write_bands(without_byte_order_mark(file), plan,
+  write_bands(without_byte_order_mark(file), segments.size(), plan,
               [&](uint64_t offset, std::string_view block) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 if (out.size() < offset + block.size())

@@ -76,6 +76,23 @@ std::string_view line_at(const BandJob& job, const char* line,
   return text;
 }
 
+// Where the first line that starts at `from` or after it starts; `from` is
+// past the first line's start.
+const char* line_start_from(const BandJob& job, const char* from) {
+  const void* lf =
+      std::memchr(from - 1, '\n', static_cast<size_t>(job.end - from) + 1);
+  return lf ? static_cast<const char*>(lf) + 1 : job.end;
+}
+
+// The first line record at `line` or after it (the end when there is
+// none), and in `after` where the line after that one starts.
+const char* record_from(const BandJob& job, const char* line,
+                        const char*& after) {
+  while (line != job.end && !is_line_record(line_at(job, line, after)))
+    line = after;
+  return line;
+}
+
 void write_record_bands(const BandJob& job, const Segment& segment,
                         int32_t first, int32_t last, BlockWriter& writer) {
   const Plan& plan = job.plan;
@@ -144,20 +161,12 @@ Estimate estimate(const BandJob& job, std::string_view lines,
   std::string why;
   size_t sampled = 0;
   for (size_t i = 0; i < kSamples; ++i) {
-    // The line that starts at or after this point.
-    size_t at = lines.size() / kSamples * i;
-    if (at > 0) {
-      const size_t lf = lines.find('\n', at - 1);
-      if (lf == std::string_view::npos) break;
-      at = lf + 1;
-    }
-    std::string_view rest = lines.substr(at);
-    std::string_view line;
-    do {
-      line = next_line(rest);
-    } while (!is_line_record(line) && !rest.empty());
-    if (!is_line_record(line) || !parse_line_record(line, segment, why))
-      continue;
+    const char* at = lines.data() + lines.size() / kSamples * i;
+    if (i > 0) at = line_start_from(job, at);
+    const char* after = nullptr;
+    const char* line = record_from(job, at, after);
+    if (line == job.end) break;
+    if (!parse_line_record(line_at(job, line, after), segment, why)) continue;
     const int32_t band = static_cast<int32_t>(i % job.plan.band_count);
     write_record_bands(job, segment, band, band + 1, writer);
     ++sampled;
@@ -191,10 +200,8 @@ struct Dealer {
     const Place from = next;
     if (pairs < n || from.band > 0) {
       // Within a record: skip to it, then take its bands a part at a time.
-      const char* line = from.line;
       const char* after = nullptr;
-      while (line != job.end && !is_line_record(line_at(job, line, after)))
-        line = after;
+      const char* line = record_from(job, from.line, after);
       if (line == job.end) {
         next = {line, 0};
       } else if (from.band + pairs < n) {
@@ -206,14 +213,8 @@ struct Dealer {
       const double bytes = pairs / n * estimate.input_per_record;
       const size_t left = static_cast<size_t>(job.end - from.line);
       const size_t step = static_cast<size_t>(std::max(1.0, bytes));
-      if (step >= left) {
-        next = {job.end, 0};
-      } else {
-        const char* stop = from.line + step;
-        const void* lf = std::memchr(stop - 1, '\n',
-                                     static_cast<size_t>(job.end - stop) + 1);
-        next = {lf ? static_cast<const char*>(lf) + 1 : job.end, 0};
-      }
+      next = {step >= left ? job.end : line_start_from(job, from.line + step),
+              0};
     }
     const Place to = next;
     return [this, from, to](BlockWriter& writer) {
@@ -233,28 +234,24 @@ uint64_t least_output_size(uint64_t records, const Plan& plan) {
   return size >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(size);
 }
 
-uint64_t write_bands(std::string_view lines, const Plan& plan,
+uint64_t write_bands(std::string_view lines, uint64_t records, const Plan& plan,
                      const PositionedSink& sink) {
   BandJob job{plan, lines.data() + lines.size(), {}, {0}};
   cache_colors(job);
   const Place start{lines.data(), 0}, end{job.end, 0};
   const int workers = worker_thread_count();
-  const uint64_t records = count_line_records(lines);
   const Estimate guess =
       workers < 2 || records == 0 ? Estimate{} : estimate(job, lines, records);
   const double output = guess.pair_size * static_cast<double>(records) *
                         static_cast<double>(plan.band_count);
   if (output < kParallelOutput) {
     OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
-    uint64_t at = 0;
-    const BlockSink in_order = [&](std::string_view block) {
-      sink(at, block);
-      at += block.size();
-    };
-    BlockWriter writer(buffer, in_order);
+    uint64_t written = 0;
+    const BlockSink next = in_order(sink, written);
+    BlockWriter writer(buffer, next);
     write_pairs(job, start, end, writer);
     writer.flush();
-    return at;
+    return written;
   }
   Dealer dealer{job, guess,
                 std::clamp(output / 16, kSmallestChunk, kLargestChunk), start};

@@ -17,9 +17,10 @@
 uint64_t least_output_size(uint64_t records, const Plan& plan);
 
 // Writes the bands of every line record of `lines` (the exchange file's
-// bytes without a byte order mark) to `sink`. A bad record stops the run
+// bytes without a byte order mark; `records` is count_line_records of them,
+// which sizes the chunks) to `sink`. A bad record stops the run
 // with a RunError that does not name it: the caller finds it with
 // check_line_records (what has been written by then is to be thrown away).
 // Returns the bytes written.
-uint64_t write_bands(std::string_view lines, const Plan& plan,
+uint64_t write_bands(std::string_view lines, uint64_t records, const Plan& plan,
                      const PositionedSink& sink);

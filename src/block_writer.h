@@ -18,6 +18,15 @@ using BlockSink = std::function<void(std::string_view)>;
 // once, each block its own range.
 using PositionedSink = std::function<void(uint64_t, std::string_view)>;
 
+// Hands blocks to `sink` one after another, `written` counting the bytes
+// so far (both must outlive the result).
+inline BlockSink in_order(const PositionedSink& sink, uint64_t& written) {
+  return [&sink, &written](std::string_view block) {
+    sink(written, block);
+    written += block.size();
+  };
+}
+
 // 1 MiB: larger blocks gave nothing, and 2 MiB and more were sometimes much
 // slower on ext4.
 inline constexpr size_t kBlockSize = 1 << 20;

@@ -109,24 +109,6 @@ long read_some(int fd, char* data, size_t size, std::error_code& error) {
   }
 }
 
-bool write_all(int fd, const char* data, size_t size, std::error_code& error) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = last_error();
-      return false;
-    }
-    if (written == 0) {
-      error = std::make_error_code(std::errc::no_space_on_device);
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
                   std::error_code& error) {
   while (size > 0) {

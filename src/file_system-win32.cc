@@ -117,23 +117,6 @@ long read_some(int fd, char* data, size_t size, std::error_code& error) {
   return n;
 }
 
-bool write_all(int fd, const char* data, size_t size, std::error_code& error) {
-  while (size > 0) {
-    const int written = _write(fd, data, clamp_count(size));
-    if (written < 0) {
-      error = runtime_error_code();
-      return false;
-    }
-    if (written == 0) {
-      error = std::make_error_code(std::errc::no_space_on_device);
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
                   std::error_code& error) {
   const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -142,8 +125,7 @@ bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD written = 0;
-    const DWORD count = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-    if (!WriteFile(file, data, count, &written, &at)) {
+    if (!WriteFile(file, data, clamp_count(size), &written, &at)) {
       const DWORD code = GetLastError();
       // As the runtime's own writes report it, so that messages say so.
       error = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL

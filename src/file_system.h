@@ -44,10 +44,8 @@ int open_truncated(const fs::path& path, std::error_code& error);
 
 // Reads up to `size` bytes; 0 at the end. Retries interrupted calls.
 long read_some(int fd, char* data, size_t size, std::error_code& error);
-// Writes all of `size` bytes, retrying short and interrupted writes.
-bool write_all(int fd, const char* data, size_t size, std::error_code& error);
-// The same at `offset`, leaving the file position alone where the platform
-// can; several threads may write one file so at once.
+// Writes all of `size` bytes at `offset`, retrying short and interrupted
+// writes; several threads may write one file so at once.
 bool write_all_at(int fd, uint64_t offset, const char* data, size_t size,
                   std::error_code& error);
 // Reserves disk space for the bytes about to be written, without changing

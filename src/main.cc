@@ -59,12 +59,9 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
       std::filesystem::u8path(preview), "the preview " + quoted_text(preview),
       least_preview_size(records.segments, plan),
       [&](const PositionedSink& sink) {
-        uint64_t at = 0;
+        uint64_t written = 0;
         left_out =
-            write_preview(records.segments, plan, [&](std::string_view block) {
-              sink(at, block);
-              at += block.size();
-            });
+            write_preview(records.segments, plan, in_order(sink, written));
       });
   std::puts(preview_summary(records, plan, preview).c_str());
   for (const std::string& note : notes) std::puts(("note: " + note).c_str());
@@ -138,7 +135,9 @@ Outcome run(const std::vector<std::string>& args) {
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName),
         least_output_size(records, plan),
-        [&](const PositionedSink& sink) { write_bands(lines, plan, sink); },
+        [&](const PositionedSink& sink) {
+          write_bands(lines, records, plan, sink);
+        },
         checks);
   } catch (const RunError& e) {
     report(e.what(), e.file_unchanged);

@@ -240,13 +240,14 @@ void TempFile::copy_into_target() {
   const int in = open_for_reading(path_, error);
   bool copied = in >= 0;
   std::string block(1 << 20, '\0');
-  while (copied) {
+  for (uint64_t at = 0; copied;) {
     const long n = read_some(in, block.data(), block.size(), error);
     if (n <= 0) {
       copied = n == 0;
       break;
     }
-    copied = write_all(out, block.data(), static_cast<size_t>(n), error);
+    copied = write_all_at(out, at, block.data(), static_cast<size_t>(n), error);
+    at += static_cast<uint64_t>(n);
   }
   std::error_code ignored;
   if (in >= 0) close_file(in, ignored);

@@ -11,6 +11,7 @@
 
 #include "band.h"
 #include "message.h"
+#include "records.h"
 
 namespace {
 
@@ -46,15 +47,16 @@ std::string written_of(std::string_view lines, const Plan& plan,
   std::mutex mutex;
   std::string out;
   const uint64_t size =
-      write_bands(lines, plan, [&](uint64_t offset, std::string_view block) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (out.size() < offset + block.size())
-          out.resize(offset + block.size());
-        out.replace(offset, block.size(), block);
-        if (!blocks) return;
-        ++blocks->count;
-        blocks->largest = std::max(blocks->largest, block.size());
-      });
+      write_bands(lines, count_line_records(lines), plan,
+                  [&](uint64_t offset, std::string_view block) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (out.size() < offset + block.size())
+                      out.resize(offset + block.size());
+                    out.replace(offset, block.size(), block);
+                    if (!blocks) return;
+                    ++blocks->count;
+                    blocks->largest = std::max(blocks->largest, block.size());
+                  });
   EXPECT_EQ(size, out.size());
   return out;
 }
@@ -158,7 +160,7 @@ TEST(WriteBands, BlocksStayBoundedWhenRecordSizesVary) {
 TEST(WriteBands, AFailingSinkStopsTheRun) {
   const std::string lines = lines_of(std::vector<Segment>(20000, {1, 2, 3, 4}));
   std::atomic<size_t> blocks{0};
-  EXPECT_THROW(write_bands(lines, plan_of(0, 0, 20, 100),
+  EXPECT_THROW(write_bands(lines, 20000, plan_of(0, 0, 20, 100),
                            [&](uint64_t, std::string_view) {
                              if (++blocks == 3)
                                throw std::runtime_error("full");

@@ -97,7 +97,7 @@ TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
       input += " " + std::to_string(s.ax) + " " + std::to_string(s.ay) + " " +
                std::to_string(s.bx) + " " + std::to_string(s.by) + "\r\n";
     // Small enough to be written in order.
-    write_bands(input, plan,
+    write_bands(input, segments.size(), plan,
                 [&](uint64_t, std::string_view block) { run += block; });
     std::vector<std::string> colors;
     std::vector<std::vector<double>> corners;
