@@ -162,7 +162,7 @@ Estimate estimate(const BandJob& job, std::string_view lines,
   size_t sampled = 0;
   for (size_t i = 0; i < kSamples; ++i) {
     const char* at = lines.data() + lines.size() / kSamples * i;
-    if (i > 0) at = line_start_from(job, at);
+    if (at != lines.data()) at = line_start_from(job, at);
     const char* after = nullptr;
     const char* line = record_from(job, at, after);
     if (line == job.end) break;
