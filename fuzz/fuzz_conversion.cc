@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "band_output.h"
-#include "command_line.h"
 #include "message.h"
 #include "plan.h"
 #include "records.h"
+#include "settings_reader.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Segment> segments;
   try {
     Settings settings;
-    apply_command_line(args, settings);
+    read_settings(args, settings);
     plan = make_plan(settings);
     segments = parse_line_records(file).segments;
   } catch (const RunError&) {

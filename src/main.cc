@@ -13,15 +13,17 @@
 #include <vector>
 
 #include "band_output.h"
-#include "command_line.h"
 #include "console.h"
 #include "exchange_file.h"
 #include "file_system.h"
 #include "message.h"
+#include "options.h"
 #include "plan.h"
 #include "preview.h"
 #include "records.h"
 #include "replace_file.h"
+#include "settings_reader.h"
+#include "usage.h"
 #include "viewer.h"
 
 #ifdef __MINGW32__
@@ -104,8 +106,7 @@ Outcome run(const std::vector<std::string>& args) {
       throw UsageError("the preview cannot be written over \"" +
                        std::string(kExchangeFileName) + "\"");
     Settings settings;
-    const SettingsRead read =
-        apply_command_line(options.setting_args, settings);
+    const SettingsRead read = read_settings(options.setting_args, settings);
     GradientOptions gradient = options.gradient;
     gradient.start_or_end_given = read.start_or_end_given;
     const Plan plan = make_plan(settings, gradient);

@@ -15,6 +15,12 @@
 // are: they are Windows' path separator.
 std::string quoted_text(std::string_view text, size_t max_bytes = 200);
 
+// A command-line argument quoted for a message, cut shorter so that one
+// line of message stays readable.
+inline std::string quoted_argument(std::string_view text) {
+  return quoted_text(text, 60);
+}
+
 // A size as people read it: "212 bytes", "3.4 MB", "214 GB" (decimal
 // units, as disks are sold).
 std::string size_words(uint64_t bytes);

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "settings_reader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@ namespace {
 
 Settings applied(const std::vector<std::string>& args) {
   Settings settings;
-  apply_command_line(args, settings);
+  read_settings(args, settings);
   return settings;
 }
 
-TEST(ApplyCommandLine, SetsFields) {
+TEST(ReadSettings, SetsFields) {
   const struct {
     std::vector<std::string> args;
     Settings expected;
@@ -41,7 +41,7 @@ TEST(ApplyCommandLine, SetsFields) {
   }
 }
 
-TEST(ApplyCommandLine, BadValueNamesTheArgument) {
+TEST(ReadSettings, BadValueNamesTheArgument) {
   for (const char* arg : {"n", "hx", "nx5", "height500", "s", "e+",
                           "n99999999999", "S-2147483649"}) {
     try {
@@ -54,7 +54,7 @@ TEST(ApplyCommandLine, BadValueNamesTheArgument) {
   }
 }
 
-TEST(ApplyCommandLine, MegabyteArguments) {
+TEST(ReadSettings, MegabyteArguments) {
   const std::string digits(1 << 20, '9');
   EXPECT_EQ(applied({"x" + digits}).band_count, 20);
   EXPECT_EQ(applied({"n" + std::string(1 << 20, '0') + "7"}).band_count, 7);
@@ -66,7 +66,7 @@ TEST(ApplyCommandLine, MegabyteArguments) {
   }
 }
 
-TEST(ApplyCommandLine, ColoursAsOnScreen) {
+TEST(ReadSettings, ColoursAsOnScreen) {
   const struct {
     const char* arg;
     int32_t start;
@@ -91,54 +91,16 @@ TEST(ApplyCommandLine, ColoursAsOnScreen) {
   EXPECT_THROW(applied({"n#5"}), RunError);
 }
 
-TEST(ApplyCommandLine, SaysWhatWasReadInPartAndWhetherColoursWereGiven) {
+TEST(ReadSettings, SaysWhatWasReadInPartAndWhetherColoursWereGiven) {
   Settings settings;
   const SettingsRead read =
-      apply_command_line({"h12.5", "n1O", "N3", "s0x565656"}, settings);
+      read_settings({"h12.5", "n1O", "N3", "s0x565656"}, settings);
   EXPECT_EQ(read.notes,
             (std::vector<std::string>{"\"h12.5\" was read as h12",
                                       "\"n1O\" was read as n1",
                                       "\"s0x565656\" was read as s0"}));
   EXPECT_TRUE(read.start_or_end_given);
-  EXPECT_FALSE(apply_command_line({"n3", "h5"}, settings).start_or_end_given);
-}
-
-TEST(ReadOptions, GradientOptions) {
-  const Options o = read_options({"--perpendicular", "--blend=oklab",
-                                  "--colors=#ff0000,255,#0000ff", "n3"});
-  EXPECT_TRUE(o.gradient.perpendicular);
-  EXPECT_EQ(o.gradient.blend, Blend::oklab);
-  EXPECT_EQ(o.gradient.colors, (std::vector<int32_t>{255, 255, 0xFF0000}));
-  EXPECT_EQ(o.setting_args, std::vector<std::string>{"n3"});
-  EXPECT_EQ(read_options({"/blend=rgb"}).gradient.blend, Blend::rgb);
-
-  const struct {
-    std::vector<std::string> args;
-    const char* says;
-  } bad[] = {
-      {{"--blend=lab"}, "--blend takes steps, rgb or oklab"},
-      {{"--blend="}, "--blend takes steps, rgb or oklab"},
-      {{"--colors=255"}, "2 to 16 colours, not 1"},
-      {{"--colors=" +
-        [] {
-          std::string list = "0";
-          for (int i = 1; i < 17; ++i) list += "," + std::to_string(i);
-          return list;
-        }()},
-       "2 to 16 colours, not 17"},
-      {{"--colors=#ff000,0"}, "not \"#ff000\""},
-      {{"--colors=1,,2"}, "not \"\""},
-      {{"--colors=12abc,0"}, "not \"12abc\""},
-  };
-  for (const auto& c : bad) {
-    try {
-      read_options(c.args);
-      ADD_FAILURE() << testing::PrintToString(c.args) << " was accepted";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.kind, Failure::usage);
-      EXPECT_THAT(e.what(), testing::HasSubstr(c.says));
-    }
-  }
+  EXPECT_FALSE(read_settings({"n3", "h5"}, settings).start_or_end_given);
 }
 
 }  // namespace
