@@ -20,6 +20,7 @@
 #include "options.h"
 #include "plan.h"
 #include "preview.h"
+#include "preview_summary.h"
 #include "records.h"
 #include "replace_file.h"
 #include "settings_reader.h"

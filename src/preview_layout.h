@@ -1,0 +1,92 @@
+// What the preview draws and where: the drawing's bounds, the transform
+// from drawing units to the picture's pixels (800 on the drawing's longer
+// side, y up as in the drawing), which bands are drawn and whether as
+// polygons or one painted image, whether the segments' lines are drawn,
+// the legend's rows, and the magnified view's place and zoom. The SVG
+// writer only puts into text what this decides.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "band.h"
+#include "plan.h"
+#include "records.h"
+
+// Above this many bands they are painted into an image: measured in
+// headless Chromium, 20,000 polygons open in about a second and 100,000 in
+// three.
+inline constexpr uint64_t kRasterBands = 20000;
+
+inline constexpr double kDrawingSize = 800;  // the longer side, pixels
+inline constexpr double kMargin = 16;
+inline constexpr double kInsetSize = 240;
+inline constexpr double kFontSize = 12;
+inline constexpr double kCharWidth = 7;  // about 0.6 em of a sans-serif font
+inline constexpr double kSwatch = 14;
+inline constexpr double kLegendHeight = 52;
+inline constexpr uint32_t kGround = 0xc8ccd2;  // neutral: near-white bands show
+
+bool finite(const Segment& s);
+bool finite(const BandCorners& c);
+
+// The bands a picture draws of one segment: every band up to this many;
+// beyond, this many runs of neighbouring bands, each drawn in its first
+// band's colour, far thinner than a pixel of any picture. The bands of
+// n2147483647 would otherwise take hours to draw.
+inline constexpr int64_t kMostBandsDrawn = 1024;
+
+// Calls draw(corners, colour, bands in the run) for each drawn run of
+// bands of `segment`, top first.
+template <typename Draw>
+void for_each_drawn_band(const Plan& plan, const Segment& segment,
+                         const Draw& draw) {
+  const int64_t n = plan.band_count;
+  const int64_t drawn = std::min(n, kMostBandsDrawn);
+  for (int64_t i = 0; i < drawn; ++i) {
+    const auto first = static_cast<int32_t>(i * n / drawn);
+    const auto last = static_cast<int32_t>((i + 1) * n / drawn - 1);
+    BandCorners c = plan_band(plan, segment, first);
+    if (last != first) {
+      const BandCorners end = plan_band(plan, segment, last);
+      c.b_bottom = end.b_bottom;
+      c.a_bottom = end.a_bottom;
+    }
+    draw(c, plan_color(plan, first), static_cast<uint64_t>(last - first) + 1);
+  }
+}
+
+// Drawing units to the picture's pixels, y flipped.
+struct Transform {
+  double origin_x = 0, origin_y = 0;  // drawing units at the pixel origin
+  double scale = 1;
+  double left = 0, top = 0;  // where that origin is, in pixels
+  Point operator()(Point p) const {
+    return {left + (p.x - origin_x) * scale, top + (origin_y - p.y) * scale};
+  }
+};
+
+// A row of the legend: a label, if any, and a swatch.
+struct Swatch {
+  std::string label, id;
+  int32_t color;
+};
+
+struct Layout {
+  uint64_t bands = 0, left_out = 0;
+  Transform drawing;
+  double drawing_width = 1, drawing_height = 1;
+  double width = 1, height = 1;
+  bool raster = false;
+  bool lines = true;  // the segments' lines drawn
+  double stroke = 1;
+  std::string title;  // the legend's first line
+  std::vector<Swatch> swatches;
+  bool inset = false;
+  Transform magnified;
+  const Segment* first = nullptr;  // the first finite segment
+};
+
+Layout lay_out(const std::vector<Segment>& segments, const Plan& plan);

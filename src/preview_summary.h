@@ -1,0 +1,22 @@
+// The preview's line on standard output: what the run would do, in words,
+// e.g. "3 line records -> 8 bands each, each band 15 units high, 120 in
+// all, colours 255 (#ff0000) to 16515075 (#0300fc), steps blend, hanging
+// down; 2 other lines dropped; picture in try.svg". Also the words it
+// shares with the picture's legend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plan.h"
+#include "records.h"
+
+// The summary, without line end. `picture` names the file written.
+std::string preview_summary(const Records& records, const Plan& plan,
+                            const std::string& picture);
+
+// "1 band", "2 bands".
+std::string plural(uint64_t n, const char* one, const char* many);
+
+// Which way the bands go: "hanging down", "upward", "across the segments".
+std::string direction_words(const Plan& plan);
