@@ -1,8 +1,10 @@
 #include "raster.h"
 
+#include <zlib.h>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <new>
 
 Image make_image(int width, int height, uint32_t rgb_fill) {
   Image image;
@@ -67,24 +69,6 @@ void fill_quad(Image& image, const double xs[4], const double ys[4],
 
 namespace {
 
-std::array<uint32_t, 256> crc_table() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-uint32_t crc32(const std::string& bytes, size_t from) {
-  static const std::array<uint32_t, 256> table = crc_table();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = from; i < bytes.size(); ++i)
-    c = table[(c ^ static_cast<uint8_t>(bytes[i])) & 0xff] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 void put_u32(std::string& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out += static_cast<char>((v >> shift) & 0xff);
@@ -95,32 +79,21 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
   const size_t start = out.size();
   out += type;
   out += data;
-  put_u32(out, crc32(out, start));
+  put_u32(out, static_cast<uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(out.data() + start),
+                         static_cast<uInt>(out.size() - start))));
 }
 
-// A zlib stream of stored blocks: no compression, which keeps the writer
-// small; an 800-pixel picture stays under 2 MB.
-std::string zlib_stored(const std::string& data) {
-  std::string out = "\x78\x01";
-  constexpr size_t kMostPerBlock = 65535;
-  size_t i = 0;
-  do {
-    const size_t n = std::min(kMostPerBlock, data.size() - i);
-    const bool final = i + n == data.size();
-    out += static_cast<char>(final ? 1 : 0);
-    out += static_cast<char>(n & 0xff);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(~n & 0xff);
-    out += static_cast<char>((~n >> 8) & 0xff);
-    out.append(data, i, n);
-    i += n;
-  } while (i < data.size());
-  uint32_t a = 1, b = 0;
-  for (const char c : data) {
-    a = (a + static_cast<uint8_t>(c)) % 65521;
-    b = (b + a) % 65521;
-  }
-  put_u32(out, (b << 16) | a);
+// The rows as a zlib stream. Bands are runs of one colour, which deflate
+// takes to a few percent of the raw size.
+std::string deflated(const std::string& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw std::bad_alloc();  // the only failure left with a bound-sized buffer
+  out.resize(size);
   return out;
 }
 
@@ -141,7 +114,7 @@ std::string encode_png(const Image& image) {
     rows.append(reinterpret_cast<const char*>(&image.rgb[y * row_bytes]),
                 row_bytes);
   }
-  put_chunk(out, "IDAT", zlib_stored(rows));
+  put_chunk(out, "IDAT", deflated(rows));
   put_chunk(out, "IEND", "");
   return out;
 }

@@ -23,8 +23,7 @@ Image make_image(int width, int height, uint32_t rgb_fill);
 void fill_quad(Image& image, const double xs[4], const double ys[4],
                uint32_t rgb);
 
-// The image as a PNG file: 8-bit RGB, no interlace, stored (uncompressed)
-// deflate blocks.
+// The image as a PNG file: 8-bit RGB, no interlace, no filter, deflated.
 std::string encode_png(const Image& image);
 
 std::string base64(const std::string& bytes);

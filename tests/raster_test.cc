@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "png_reader.h"
+
 namespace {
 
 uint32_t at(const Image& image, int x, int y) {
@@ -29,17 +31,42 @@ TEST(FillQuad, PixelsWhoseCentresAreInside) {
   EXPECT_EQ(at(image, 3, 3), 0xff0000u);
 }
 
-TEST(EncodePng, ASmallImage) {
-  Image image = make_image(2, 1, 0x123456);
-  const std::string png = encode_png(image);
-  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_EQ(png.substr(12, 4), "IHDR");
-  // The IEND chunk and its well-known CRC close every PNG.
-  EXPECT_EQ(png.substr(png.size() - 12),
-            std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
-  // The row, unfiltered, stored as it is.
-  EXPECT_NE(png.find(std::string("\0\x12\x34\x56\x12\x34\x56", 7)),
-            std::string::npos);
+// An independent decoder reads back every pixel, and runs of one colour,
+// as bands are, take a small part of the raw size.
+TEST(EncodePng, DecodesToTheSamePixels) {
+  const struct {
+    const char* name;
+    int width, height;
+    bool noise;
+  } cases[] = {
+      {"one pixel", 1, 1, false},
+      {"one row", 7, 1, true},
+      {"bands", 800, 600, false},
+      {"noise, larger than a deflate block", 300, 200, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image image = make_image(c.width, c.height, 0xc8ccd2);
+    uint32_t seed = 7;
+    for (int y = 0; y < c.height; ++y) {
+      const double xs[4] = {0, 1.0 * c.width, 1.0 * c.width, 0};
+      const double ys[4] = {1.0 * y, 1.0 * y, y + 1.0, y + 1.0};
+      if (y % 3 == 0) fill_quad(image, xs, ys, 0x010203u * (y % 85));
+    }
+    if (c.noise)
+      for (uint8_t& byte : image.rgb)
+        byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::string png = encode_png(image);
+    std::string error;
+    const std::optional<Image> read = read_png(png, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->width, c.width);
+    EXPECT_EQ(read->height, c.height);
+    EXPECT_TRUE(read->rgb == image.rgb);
+    if (!c.noise && image.rgb.size() > 10000) {
+      EXPECT_LT(png.size(), image.rgb.size() / 20);
+    }
+  }
 }
 
 TEST(Base64, KnownTexts) {
