@@ -92,6 +92,16 @@ TEST(Faults, ALinkIsFollowedAndKept) {
   EXPECT_EQ(directory_names(dir).size(), 2u);
 }
 
+std::vector<std::string> temp_files(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : directory_names(dir))
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+      found.push_back(dir + "/" + name);
+  return found;
+}
+
+// Each kill lands while the new version is being written (its temporary
+// file is there) or later, up to just after the rename.
 TEST(Faults, KilledWhileWritingLeavesOldOrNewBytes) {
   SKIP_ON_WINDOWS_BUILD("signals");
   const std::string original = records(15000);
@@ -113,25 +123,31 @@ TEST(Faults, KilledWhileWritingLeavesOldOrNewBytes) {
   std::mt19937_64 rng(5);
   const auto span =
       std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
-  int old_seen = 0, new_seen = 0;
+  int mid_write = 0;
   for (int kill_number = 0; kill_number < 20; ++kill_number) {
+    SCOPED_TRACE(kill_number);
+    // The last kill's leftover stays, for the run after the loop to clear.
+    for (const std::string& left : temp_files(dir)) fs::remove(left);
     const int pid = spawn_in_dir(dir, command);
+    for (int i = 0; i < 20000 && temp_files(dir).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::this_thread::sleep_for(
         std::chrono::microseconds(rng() % (span * 11 / 10 + 1)));
     kill(pid, SIGKILL);
     wait_for(pid);
+    const bool interrupted = !temp_files(dir).empty();
     const std::string now = read_bytes(dir + "/jwc_temp.txt");
+    // Never anything in between: neither a part of the new bytes nor the
+    // old ones cut short.
     ASSERT_TRUE(now == original || now == complete)
-        << "kill " << kill_number << " left " << now.size() << " bytes";
-    if (now == original) {
-      ++old_seen;
-    } else {
-      ++new_seen;
-      write_bytes(dir + "/jwc_temp.txt", original);  // next kill starts over
+        << "left " << now.size() << " bytes";
+    if (interrupted) {
+      ++mid_write;
+      EXPECT_EQ(now, original) << "killed before the rename";
     }
+    if (now != original) write_bytes(dir + "/jwc_temp.txt", original);
   }
-  std::cout << "old bytes after " << old_seen << " kills, new after "
-            << new_seen << "\n";
+  EXPECT_GT(mid_write, 0) << "no kill came while the new version was written";
   // What the kills left over does not disturb the next run, which clears
   // it away.
   const HostRun run = run_in_dir(dir, command);
@@ -140,6 +156,8 @@ TEST(Faults, KilledWhileWritingLeavesOldOrNewBytes) {
   EXPECT_EQ(directory_names(dir), std::vector<std::string>{"jwc_temp.txt"});
 }
 
+// Two runs on one file: one replaces it, the other stops, and the file is
+// always the complete conversion, never empty nor anything else.
 TEST(Faults, TwoRunsAtOnce) {
   SKIP_ON_WINDOWS_BUILD("started with Linux calls");
   const std::string original = records(3000);
@@ -150,6 +168,7 @@ TEST(Faults, TwoRunsAtOnce) {
   const std::string complete = read_bytes(reference / "jwc_temp.txt");
 
   for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
     const ScopedTempDir scratch;
     const std::string& dir = scratch.path();
     write_bytes(dir + "/jwc_temp.txt", original);
@@ -160,11 +179,14 @@ TEST(Faults, TwoRunsAtOnce) {
     // finished and read its output, which has no line records.
     const int statuses[] = {wait_for(first).exit_status,
                             wait_for(second).exit_status};
+    // Both succeed only when one renames between the other's last check
+    // and its rename, and then both wrote the same bytes.
     EXPECT_THAT(statuses, testing::Contains(0));
     EXPECT_THAT(statuses, testing::Each(testing::AnyOf(0, 1)));
     const std::string now = read_bytes(dir + "/jwc_temp.txt");
-    EXPECT_TRUE(now == complete || now.empty()) << now.size() << " bytes";
-    EXPECT_EQ(directory_names(dir).size(), 1u);
+    EXPECT_EQ(now.size(), complete.size());
+    EXPECT_TRUE(now == complete) << "the file is not the conversion";
+    EXPECT_EQ(directory_names(dir), std::vector<std::string>{"jwc_temp.txt"});
   }
 }
 
