@@ -44,36 +44,38 @@ std::vector<int32_t> read_color_list(const std::string& list) {
 // What an option takes after its name.
 enum class Takes {
   nothing,
-  value,  // "--blend=rgb"
-  file,   // "--preview=FILE" or "--preview FILE"
+  word,  // "--blend=rgb": one of a few words, in any letter case
+  text,  // "--colors=#ff0000,255": kept as typed
+  file,  // "--preview=FILE" or "--preview FILE"
 };
 
 struct OptionRule {
   std::string_view name;  // lower case, without the dashes
   Takes takes;
+  std::string_view example;  // a value, for "--blend needs ...=rgb"
   void (*apply)(Options& options, const std::string& value);
 };
 
-// Every option there is. A new option is a row here: its spellings and
-// the rules for unknown options follow from the row.
+// Every option there is. A new option is a row here: its spellings, the
+// letter case and the rules for unknown options follow from the row.
 const OptionRule kOptionRules[] = {
-    {"help", Takes::nothing,
+    {"help", Takes::nothing, "",
      [](Options& options, const std::string&) { options.help = true; }},
-    {"version", Takes::nothing,
+    {"version", Takes::nothing, "",
      [](Options& options, const std::string&) { options.version = true; }},
-    {"preview", Takes::file,
+    {"preview", Takes::file, "FILE.svg",
      [](Options& options, const std::string& file) {
        if (options.preview) throw UsageError("--preview is given twice");
        if (file.empty()) throw UsageError(kPreviewNeedsName);
        options.preview = file;
      }},
-    {"show", Takes::nothing,
+    {"show", Takes::nothing, "",
      [](Options& options, const std::string&) { options.show = true; }},
-    {"perpendicular", Takes::nothing,
+    {"perpendicular", Takes::nothing, "",
      [](Options& options, const std::string&) {
        options.gradient.perpendicular = true;
      }},
-    {"blend", Takes::value,
+    {"blend", Takes::word, "rgb",
      [](Options& options, const std::string& name) {
        Blend blend;
        if (!blend_named(name, blend))
@@ -81,7 +83,7 @@ const OptionRule kOptionRules[] = {
                           quoted_argument(name));
        options.gradient.blend = blend;
      }},
-    {"colors", Takes::value,
+    {"colors", Takes::text, "#ff0000,#0000ff",
      [](Options& options, const std::string& list) {
        options.gradient.colors = read_color_list(list);
      }},
@@ -93,30 +95,92 @@ const OptionRule* rule_named(std::string_view name) {
   return nullptr;
 }
 
-// An option as an argument spells it: its name and the value after "=".
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// An argument shaped like an option: "--name=value", or in the Windows
+// spellings "/name:value", "-name=value" and so on.
 struct Spelled {
-  std::string name;
+  std::string lead;  // "--", "-" or "/" as typed
+  std::string name;  // lower case
   std::optional<std::string> value;
 };
 
-Spelled split_at_equals(const std::string& text) {
-  const size_t equals = text.find('=');
-  if (equals == std::string::npos) return {text, std::nullopt};
-  return {text.substr(0, equals), text.substr(equals + 1)};
+// The option shape of `arg`: a lead of "/" or dashes, then a letter or
+// "?". Anything else ("x5", "-5", "--") is no option and left for the
+// settings, which ignore what they do not know.
+std::optional<Spelled> option_shape(const std::string& arg) {
+  if (arg.empty()) return std::nullopt;
+  if (arg == "?") return Spelled{"", "?", {}};
+  const size_t lead = arg[0] == '/' ? 1 : arg.find_first_not_of('-');
+  if (lead == 0 || lead >= arg.size()) return std::nullopt;
+  if (!is_letter(arg[lead]) && arg[lead] != '?') return std::nullopt;
+  Spelled spelled{arg.substr(0, lead), "", std::nullopt};
+  // "/preview:C:\\x.svg" is split at its first colon; "--" takes "=" only.
+  const size_t cut = arg.find_first_of(lead == 2 ? "=" : "=:", lead);
+  spelled.name = lowercase_ascii(arg.substr(lead, cut - lead));
+  if (cut != std::string::npos) spelled.value = arg.substr(cut + 1);
+  return spelled;
 }
 
-// The option `arg` spells, if any. Only known words count in the Windows
-// spellings, so that "-s5" stays an ignored argument.
-std::optional<Spelled> spelled_option(const std::string& arg) {
-  if (arg == "/?" || arg == "-?" || arg == "-h") return Spelled{"help", {}};
-  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
-      std::isalpha(static_cast<unsigned char>(arg[2])))
-    return split_at_equals(arg.substr(2));
-  if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return std::nullopt;
-  Spelled spelled = split_at_equals(arg.substr(1));
-  spelled.name = lowercase_ascii(spelled.name);
-  if (!rule_named(spelled.name)) return std::nullopt;
-  return spelled;
+// The option's row, taking in the short help spellings "?", "/?", "-?",
+// "--?" and "-h".
+const OptionRule* rule_of(const Spelled& spelled) {
+  if (spelled.name == "?" || (spelled.lead == "-" && spelled.name == "h"))
+    return rule_named("help");
+  if (spelled.lead.size() > 2) return nullptr;
+  return rule_named(spelled.name);
+}
+
+// Edits (insertions, deletions, changes) between two short words.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// What the user may have meant by the unknown option `arg`, or empty.
+std::string hint_for(const Spelled& spelled, const std::string& arg) {
+  const std::string& name = spelled.name;
+  const char letter = name[0];
+  if ((letter == 's' || letter == 'e' || letter == 'n' || letter == 'h') &&
+      name.size() > 1 &&
+      (is_digit(name[1]) || name[1] == '#' ||
+       ((name[1] == '-' || name[1] == '+') && name.size() > 2 &&
+        is_digit(name[2]))))
+    return "settings are written without a dash: " +
+           arg.substr(spelled.lead.size());
+  if (name == "h")
+    return spelled.lead == "/" ? "did you mean /help or /?"
+                               : "did you mean --help?";
+  if (name == "v") return "did you mean --version?";
+  // "--preview:x.svg": the "--" spelling takes its value after "=".
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos && rule_named(name.substr(0, colon)))
+    return "did you mean --" + name.substr(0, colon) + "=" +
+           arg.substr(spelled.lead.size() + colon + 1) + "?";
+  const OptionRule* nearest = nullptr;
+  for (const OptionRule& rule : kOptionRules) {
+    const bool prefix =
+        name.size() >= 3 && rule.name.substr(0, name.size()) == name;
+    if (prefix || (name.size() >= 4 && edit_distance(name, rule.name) <= 2))
+      nearest = &rule;
+  }
+  if (nearest) return "did you mean --" + std::string(nearest->name) + "?";
+  return "";
 }
 
 }  // namespace
@@ -124,22 +188,34 @@ std::optional<Spelled> spelled_option(const std::string& arg) {
 Options read_options(const std::vector<std::string>& args) {
   Options options;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::optional<Spelled> spelled = spelled_option(args[i]);
+    const std::string& arg = args[i];
+    const std::optional<Spelled> spelled = option_shape(arg);
     if (!spelled) {
-      options.setting_args.push_back(args[i]);
+      options.setting_args.push_back(arg);
       continue;
     }
-    const OptionRule* rule = rule_named(spelled->name);
-    const bool fits = rule && (rule->takes == Takes::nothing
-                                   ? !spelled->value
-                                   : rule->takes == Takes::file ||
-                                         spelled->value.has_value());
-    if (!fits)
-      throw UsageError("unknown option " + quoted_argument(args[i]) +
-                       " (try --help)");
+    const OptionRule* rule = rule_of(*spelled);
+    if (!rule) {
+      const std::string hint = hint_for(*spelled, arg);
+      throw UsageError("unknown option " + quoted_argument(arg) +
+                       (hint.empty() ? " (try --help)" : ": " + hint));
+    }
+    const std::string name = "--" + std::string(rule->name);
+    if (rule->takes == Takes::nothing && spelled->value)
+      throw UsageError(name + " takes no value, not " + quoted_argument(arg));
     std::string value = spelled->value.value_or("");
     if (rule->takes == Takes::file && !spelled->value && i + 1 < args.size())
       value = args[++i];
+    if ((rule->takes == Takes::word || rule->takes == Takes::text) &&
+        !spelled->value) {
+      // "--blend rgb": the value typed as the next argument.
+      const bool next = i + 1 < args.size() && !option_shape(args[i + 1]);
+      throw UsageError(
+          name + " needs its value after \"=\", as in " +
+          quoted_argument(name + "=" +
+                          (next ? args[i + 1] : std::string(rule->example))));
+    }
+    if (rule->takes == Takes::word) value = lowercase_ascii(value);
     rule->apply(options, value);
   }
   if (options.show && !options.preview && !options.help && !options.version)

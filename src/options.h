@@ -1,5 +1,5 @@
-// The options: arguments starting with "--" and a letter, and the Windows
-// spellings of the known ones ("/help", "-preview", ... in any letter case).
+// The options: arguments starting with "--", "-" or "/" and a letter
+// ("--help", "/preview:x.svg", "-BLEND=rgb").
 // Every option the program knows is a row of one table in options.cc, so a
 // new option gets the spellings and the checks of the others. A mistyped
 // option is a usage error, never a run with the defaults.
@@ -21,11 +21,12 @@ struct Options {
   std::vector<std::string> setting_args;  // every argument that is no option
 };
 
-// Takes the options out of `args`. "--preview FILE" and "--preview=FILE"
-// name the picture; the word after "--preview" is always its file name.
-// "/?", "-?", "-h" and "-help" ask for help as "--help" does; "/preview",
-// "-preview", "/help", "/version" and "-version" are their "--" forms.
-// Throws a usage RunError for an unknown option, a missing file name, a
-// second preview or --show without one, so that a mistyped option never
-// lets a run go ahead.
+// Takes the options out of `args`. Each option is "--name", "/name" or
+// "-name", in any letter case, with its value after "=" (or ":" in the
+// "/" and "-" spellings): "/preview:try.svg", "--blend=RGB". The word after
+// "--preview" is always its file name. "?", "/?", "-?" and "-h" ask for
+// help. Any other argument that starts with "/" or dashes and then a
+// letter or "?" is a usage error, with a hint where one is near, so that
+// a mistyped option never lets a run go ahead; so are a missing or
+// unwanted value, a second preview and --show without one.
 Options read_options(const std::vector<std::string>& args);

@@ -7,15 +7,126 @@
 
 namespace {
 
-TEST(ReadOptions, GradientOptions) {
-  const Options o = read_options({"--perpendicular", "--blend=oklab",
-                                  "--colors=#ff0000,255,#0000ff", "n3"});
-  EXPECT_TRUE(o.gradient.perpendicular);
-  EXPECT_EQ(o.gradient.blend, Blend::oklab);
-  EXPECT_EQ(o.gradient.colors, (std::vector<int32_t>{255, 255, 0xFF0000}));
-  EXPECT_EQ(o.setting_args, std::vector<std::string>{"n3"});
-  EXPECT_EQ(read_options({"/blend=rgb"}).gradient.blend, Blend::rgb);
+// The options read, in a few words: "help", "preview=p.svg",
+// "blend=rgb", "rest=x5", ... or "error: <message>".
+std::string read(const std::vector<std::string>& args) {
+  try {
+    const Options o = read_options(args);
+    std::string words;
+    const auto add = [&](const std::string& word) {
+      words += (words.empty() ? "" : " ") + word;
+    };
+    if (o.help) add("help");
+    if (o.version) add("version");
+    if (o.preview) add("preview=" + *o.preview);
+    if (o.show) add("show");
+    if (o.gradient.perpendicular) add("perpendicular");
+    if (o.gradient.blend)
+      add(std::string("blend=") + blend_name(*o.gradient.blend));
+    for (int32_t color : o.gradient.colors)
+      add("color=" + std::to_string(color));
+    for (const std::string& arg : o.setting_args) add("rest=" + arg);
+    return words;
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.kind, Failure::usage);
+    return std::string("error: ") + e.what();
+  }
+}
 
+// Every spelling of every kind of option, and what is no option at all.
+TEST(ReadOptions, Spellings) {
+  const struct {
+    std::vector<std::string> args;
+    const char* gives;  // the words of read(), or a part of the error
+  } cases[] = {
+      // Help in every spelling and letter case.
+      {{"--help"}, "help"},
+      {{"--HELP"}, "help"},
+      {{"/help"}, "help"},
+      {{"/HeLp"}, "help"},
+      {{"-help"}, "help"},
+      {{"-h"}, "help"},
+      {{"-H"}, "help"},
+      {{"/?"}, "help"},
+      {{"-?"}, "help"},
+      {{"--?"}, "help"},
+      {{"?"}, "help"},
+      {{"--Version"}, "version"},
+      {{"/VERSION"}, "version"},
+      {{"-version"}, "version"},
+      // A value after "=" in every spelling, after ":" in the Windows ones.
+      {{"--preview=p.svg"}, "preview=p.svg"},
+      {{"--preview", "P.svg"}, "preview=P.svg"},
+      {{"/preview:try.svg", "n10"}, "preview=try.svg rest=n10"},
+      {{"-preview:x.svg"}, "preview=x.svg"},
+      {{"/PREVIEW=x.svg"}, "preview=x.svg"},
+      {{"/preview:C:\\d\\x.svg"}, "preview=C:\\d\\x.svg"},
+      {{"/preview=a:b.svg"}, "preview=a:b.svg"},
+      {{"--preview", "-v"}, "preview=-v"},
+      {{"--preview", "p.svg", "--show"}, "preview=p.svg show"},
+      {{"/blend:oklab"}, "blend=oklab"},
+      {{"-blend=rgb"}, "blend=rgb"},
+      {{"--blend=RGB"}, "blend=rgb"},
+      {{"/Blend:OKLab"}, "blend=oklab"},
+      {{"--perpendicular"}, "perpendicular"},
+      {{"/Perpendicular"}, "perpendicular"},
+      {{"/colors:#ff0000,#0000FF"}, "color=255 color=16711680"},
+      {{"--colors=#ff0000,255,#0000ff"}, "color=255 color=255 color=16711680"},
+      // Not shaped like an option: left for the settings, which ignore
+      // what they do not know.
+      {{"x5", "usage", "n3", "", "-", "/", "--", "--5", "-5", "/5", "-#1"},
+       "rest=x5 rest=usage rest=n3 rest= rest=- rest=/ rest=-- rest=--5 "
+       "rest=-5 rest=/5 rest=-#1"},
+      // Shaped like an option but none: refused, with a hint where one is
+      // near.
+      {{"-v"}, "unknown option \"-v\": did you mean --version?"},
+      {{"-V"}, "did you mean --version?"},
+      {{"/v"}, "did you mean --version?"},
+      {{"/h"}, "unknown option \"/h\": did you mean /help or /?"},
+      {{"/H"}, "did you mean /help or /?"},
+      {{"--h"}, "did you mean --help?"},
+      {{"-s5"},
+       "unknown option \"-s5\": settings are written without a "
+       "dash: s5"},
+      {{"/n7"}, "settings are written without a dash: n7"},
+      {{"--N5"}, "settings are written without a dash: N5"},
+      {{"-h-300"}, "settings are written without a dash: h-300"},
+      {{"/s#ff0000"}, "settings are written without a dash: s#ff0000"},
+      {{"--preveiw", "p.svg"}, "did you mean --preview?"},
+      {{"--prev=p.svg"}, "did you mean --preview?"},
+      {{"/colours:0,255"}, "did you mean --colors?"},
+      {{"---preview", "p.svg"}, "unknown option \"---preview\""},
+      {{"--preview:x.svg"}, "did you mean --preview=x.svg?"},
+      {{"/tmp/x.svg"}, "unknown option \"/tmp/x.svg\" (try --help)"},
+      {{"-x"}, "unknown option \"-x\" (try --help)"},
+      {{"/?x"}, "unknown option \"/?x\""},
+      {{"?", "n3", "--bogus"}, "unknown option \"--bogus\""},
+      // A value where none belongs, or none where one must be.
+      {{"/help:x"}, "--help takes no value, not \"/help:x\""},
+      {{"--show=yes"}, "--show takes no value"},
+      {{"--blend", "rgb"},
+       "--blend needs its value after \"=\", as in \"--blend=rgb\""},
+      {{"/blend", "OKLAB"}, "as in \"--blend=OKLAB\""},
+      {{"--blend"}, "as in \"--blend=rgb\""},
+      {{"--blend", "-v"}, "as in \"--blend=rgb\""},
+      {{"--colors", "0,255"}, "as in \"--colors=0,255\""},
+      {{"--preview"}, "--preview needs the name of an SVG file"},
+      {{"/preview:"}, "--preview needs the name of an SVG file"},
+      {{"--preview", ""}, "--preview needs the name of an SVG file"},
+      {{"--preview=p.svg", "-preview:q.svg"}, "--preview is given twice"},
+      {{"--show"}, "--show opens a preview"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const std::string gives = read(c.args);
+    if (gives.rfind("error: ", 0) == 0)
+      EXPECT_THAT(gives, testing::HasSubstr(c.gives));
+    else
+      EXPECT_EQ(gives, c.gives);
+  }
+}
+
+TEST(ReadOptions, BadGradientValues) {
   const struct {
     std::vector<std::string> args;
     const char* says;
@@ -35,13 +146,8 @@ TEST(ReadOptions, GradientOptions) {
       {{"--colors=12abc,0"}, "not \"12abc\""},
   };
   for (const auto& c : bad) {
-    try {
-      read_options(c.args);
-      ADD_FAILURE() << testing::PrintToString(c.args) << " was accepted";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.kind, Failure::usage);
-      EXPECT_THAT(e.what(), testing::HasSubstr(c.says));
-    }
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_THAT(read(c.args), testing::HasSubstr(c.says));
   }
 }
 

@@ -244,9 +244,9 @@ TEST(PreviewOption, NotesBandsLeftOut) {
 }
 
 TEST(Options, HelpAndVersionTouchNothing) {
-  for (const char* option :
-       {"--help", "--version", "/?", "-?", "-h", "-help", "/help", "/HELP",
-        "-Help", "/version", "-version", "/Version"}) {
+  for (const char* option : {"--help", "--version", "/?", "-?", "?", "-h", "-H",
+                             "-help", "/help", "/HELP", "-Help", "--HELP",
+                             "--Version", "/version", "-version", "/Version"}) {
     SCOPED_TRACE(option);
     const HostRun run = run_host(kDrawing, {"n0", option, "nx"});
     EXPECT_EQ(run.exit_status, 0);
@@ -269,7 +269,7 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
        {std::vector<std::string>{"--preveiw", "p.svg"},
         std::vector<std::string>{"--n5"}, std::vector<std::string>{"--preview"},
         std::vector<std::string>{"--preview="},
-        std::vector<std::string>{"--HELP"},
+        std::vector<std::string>{"--help=x"},
         std::vector<std::string>{"--preview", "jwc_temp.txt"},
         std::vector<std::string>{"--preview", "p.svg", "--preview", "q.svg"},
         std::vector<std::string>{"--preview=p.svg", "--preview", "p.svg"},
@@ -290,14 +290,16 @@ TEST(Options, UnknownOrIncompleteOptionsAreUsageErrors) {
   EXPECT_EQ(count_lines(*run.exchange_file), 8u);
 }
 
-// The Windows spellings are the options themselves; what only looks like a
-// setting or an option keeps being ignored.
+// The Windows spellings are the options themselves, with ":" or "=" before
+// the value.
 TEST(Options, WindowsSpellingsAreOptions) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"/preview", "p.svg", "n4"},
         std::vector<std::string>{"-preview", "p.svg", "n4"},
         std::vector<std::string>{"-PREVIEW", "p.svg", "n4"},
-        std::vector<std::string>{"/Preview=p.svg", "n4"}}) {
+        std::vector<std::string>{"/Preview=p.svg", "n4"},
+        std::vector<std::string>{"/preview:p.svg", "n4", "h500"},
+        std::vector<std::string>{"-preview:p.svg", "n4"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const HostRun run = run_host(kDrawing, args);
     EXPECT_EQ(run.exit_status, 0) << run.standard_error;
@@ -305,7 +307,41 @@ TEST(Options, WindowsSpellingsAreOptions) {
     EXPECT_THAT(run.standard_output, testing::HasSubstr("4 bands each"));
     EXPECT_EQ(run.other_files, std::vector<std::string>{"p.svg"});
   }
-  const HostRun run = run_host(kDrawing, {"-s5", "x5", "/n7", "n2"});
+  const HostRun colon = run_host(kDrawing, {"/blend:oklab", "n3"});
+  const HostRun equals = run_host(kDrawing, {"--blend=OKLAB", "n3"});
+  const HostRun steps = run_host(kDrawing, {"n3"});
+  EXPECT_EQ(colon.exit_status, 0) << colon.standard_error;
+  EXPECT_EQ(colon.exchange_file, equals.exchange_file);
+  EXPECT_NE(colon.exchange_file, steps.exchange_file);
+}
+
+// An argument shaped like an option that is none would otherwise give the
+// default colours or band count without a word; one that is not shaped
+// like an option stays ignored.
+TEST(Options, OptionShapedArgumentsAreNeverIgnored) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"-v"}, "did you mean --version?"},
+      {{"-V"}, "did you mean --version?"},
+      {{"/v"}, "did you mean --version?"},
+      {{"/h"}, "did you mean /help or /?"},
+      {{"/H"}, "did you mean /help or /?"},
+      {{"/help:x"}, "--help takes no value"},
+      {{"-s5", "n2"}, "settings are written without a dash: s5"},
+      {{"n2", "/n7"}, "settings are written without a dash: n7"},
+      {{"--blend", "rgb"}, "--blend needs its value after \"=\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const HostRun run = run_host(kDrawing, c.args);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
+    EXPECT_EQ(run.exchange_file, kDrawing);
+    EXPECT_TRUE(run.other_files.empty());
+  }
+  const HostRun run = run_host(kDrawing, {"x5", "usage", "-5", "n2"});
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(count_lines(*run.exchange_file), 2u * 2 * 2);
 }
