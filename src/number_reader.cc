@@ -1,6 +1,7 @@
 #include "number_reader.h"
 
 #include <cctype>
+#include <cmath>
 
 bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -54,6 +55,10 @@ std::from_chars_result read_double(std::string_view text, double& value) {
       starts_hex_number(p, end)
           ? std::from_chars(p + 2, end, read, std::chars_format::hex)
           : std::from_chars(p, end, read, std::chars_format::general);
-  if (result.ec == std::errc()) value = negative ? -read : read;
+  if (result.ec != std::errc()) return result;
+  // "nan" and "inf" are C's words, not numbers a drawing can hold.
+  if (std::isnan(read)) return {text.data(), std::errc::invalid_argument};
+  if (std::isinf(read)) return {result.ptr, std::errc::result_out_of_range};
+  value = negative ? -read : read;
   return result;
 }

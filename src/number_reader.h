@@ -17,8 +17,9 @@ bool is_c_space(char c);
 // range; `ptr` is where the number ends.
 std::from_chars_result read_int32(std::string_view text, int32_t& value);
 
-// A double: decimal with optional point and exponent, hexadecimal
-// ("0x1p4"), infinity or NaN. `ec` is std::errc::invalid_argument when there
-// is no number and std::errc::result_out_of_range when the value overflows
-// or underflows to zero.
+// A finite double: decimal with optional point and exponent, or
+// hexadecimal ("0x1p4"). `ec` is std::errc::invalid_argument when there is
+// no number, "nan" included, and std::errc::result_out_of_range when the
+// value overflows or underflows to zero, "inf" and "infinity" included (any
+// case, either sign).
 std::from_chars_result read_double(std::string_view text, double& value);

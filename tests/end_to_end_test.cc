@@ -205,6 +205,12 @@ TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
       {" 0 0 100 0\n 1 2 3\n", "line 2 "},
       {" 1 2 3 x\n", "\" 1 2 3 x\""},
       {" 1 2 3 1e999\n", "out of range"},
+      // C's words for no finite number: the host cannot hold them.
+      {" 0 0 1 1\n nan 0 1 1\n",
+       "line 2 is not a valid line record (field 1 \"nan\" is not a number)"},
+      {" 0 0 -NaN 1\n", "field 3 \"-NaN\" is not a number"},
+      {" 0 0 inf 1\n", "field 3 \"inf\" is out of range"},
+      {" 0 -Infinity 1 1\n", "out of range"},
       {" 1  2 3 4\n", "two spaces in a row make an empty field 2"},
       {" 1\t2\t3\t4\n", "fields are separated by spaces, not tabs"},
   };

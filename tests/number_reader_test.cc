@@ -85,17 +85,17 @@ TEST(ReadDouble, ReadsLongestPrefix) {
       };
   for (const auto& c : cases) EXPECT_EQ(double_of(c.text), c.value) << c.text;
   EXPECT_TRUE(std::signbit(double_of("-0")));
-  EXPECT_EQ(double_of("inf"), HUGE_VAL);
-  EXPECT_EQ(double_of("-Infinity"), -HUGE_VAL);
-  EXPECT_TRUE(std::isnan(double_of("nan")));
-  EXPECT_TRUE(std::isnan(double_of("NaN(123)")));
 }
 
 TEST(ReadDouble, Rejects) {
   for (const char* text :
        {"", " ", "abc", "+", "-", "+-1", "--1", ".", "e5", "x1", "-.", "+ 1"})
     EXPECT_EQ(double_status(text), std::errc::invalid_argument) << text;
-  for (const char* text : {"1e309", "-1e400", "1e-400", "0x1p99999"})
+  // C's words for what is no finite number.
+  for (const char* text : {"nan", "NaN", "-nan", "+NAN", "nan(123)", "nanx"})
+    EXPECT_EQ(double_status(text), std::errc::invalid_argument) << text;
+  for (const char* text : {"1e309", "-1e400", "1e-400", "0x1p99999", "inf",
+                           "-INF", "+Infinity", "infinit", "iNfInItY5"})
     EXPECT_EQ(double_status(text), std::errc::result_out_of_range) << text;
 }
 

@@ -236,8 +236,8 @@ TEST(PreviewOption, ChecksRecordsAsARunDoes) {
 }
 
 TEST(PreviewOption, NotesBandsLeftOut) {
-  const HostRun run =
-      run_host(" 0 inf 1 1\r\n 0 0 1 1\r\n", {"--preview", "p.svg", "n2"});
+  const HostRun run = run_host(" -1e308 0 1e308 1\r\n 0 0 1 1\r\n",
+                               {"--preview", "p.svg", "n2", "--perpendicular"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_THAT(run.standard_error, testing::HasSubstr("2 bands"));
   EXPECT_EQ(count_lines(run.standard_error), 1u);
