@@ -64,13 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out;
   // Blocks come from several threads once the output passes 1 MiB.
   std::mutex mutex;
-  write_bands(without_byte_order_mark(file), segments.size(), plan,
-              [&](uint64_t offset, std::string_view block) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                if (out.size() < offset + block.size())
-                  out.resize(offset + block.size());
-                out.replace(offset, block.size(), block);
-              });
+  write_bands(segments, plan, [&](uint64_t offset, std::string_view block) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (out.size() < offset + block.size()) out.resize(offset + block.size());
+    out.replace(offset, block.size(), block);
+  });
 
   size_t lines = 0, start = 0;
   while (start < out.size()) {
@@ -85,8 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++lines;
     start = lf + 1;
   }
-  check(count_line_records(without_byte_order_mark(file)) == segments.size(),
-        "the quick count is not the number of records parsed");
   check(lines == 2 * segments.size() * plan.band_count,
         "not 2 * band_count lines per line record");
   return 0;

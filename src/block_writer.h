@@ -6,11 +6,14 @@
 // Buffers are not zero-filled: a small run touches only the pages it uses.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 
 // Receives the output, block by block, in order.
 using BlockSink = std::function<void(std::string_view)>;
@@ -38,7 +41,13 @@ class OutputBuffer {
 
   char* begin() const { return data_.get(); }
   char* end() const { return end_; }
-  void set_end(char* end) { end_ = end; }
+  size_t capacity() const { return capacity_; }
+  // A record written past the capacity has already overrun the buffer:
+  // the check only makes it fail loudly in builds with assertions.
+  void set_end(char* end) {
+    assert(end >= begin() && end <= begin() + capacity_);
+    end_ = end;
+  }
   size_t size() const { return static_cast<size_t>(end_ - begin()); }
   std::string_view view() const { return {begin(), size()}; }
   void clear() { end_ = begin(); }
@@ -59,12 +68,17 @@ constexpr size_t block_buffer_size(size_t slack) { return kBlockSize + slack; }
 // Fills `buffer` (of block_buffer_size(slack), or `block` + slack) and
 // hands it to `sink` each time it holds `block` bytes: a whole record of up
 // to `slack` bytes can be written through cursor() before the fill level
-// is checked, so no block is larger than `block` + slack.
+// is checked, so no block is larger than `block` + slack. The writer keeps
+// its own copy of the sink, so a lambda written in the call is safe.
 class BlockWriter {
  public:
-  BlockWriter(OutputBuffer& buffer, const BlockSink& sink,
-              size_t block = kBlockSize)
-      : buffer_(buffer), sink_(sink), block_(block) {}
+  BlockWriter(OutputBuffer& buffer, BlockSink sink, size_t block = kBlockSize)
+      : buffer_(buffer), sink_(std::move(sink)), block_(block) {
+    // Throws rather than asserts: a buffer too small for its blocks would
+    // be written past its end.
+    if (block_ >= buffer_.capacity())
+      throw std::logic_error("a block must leave room for a record");
+  }
 
   // Where the next record goes.
   char* cursor() const { return buffer_.end(); }
@@ -80,6 +94,6 @@ class BlockWriter {
 
  private:
   OutputBuffer& buffer_;
-  const BlockSink& sink_;
+  BlockSink sink_;
   size_t block_;
 };

@@ -1,7 +1,7 @@
 // gradbands: rewrites the exchange file so that every line segment in it
 // becomes a stack of coloured bands. The run: options, settings, plan, read
-// the file, write the bands while checking each record (or the preview),
-// replace the file. This is the one place where errors become a message and an
+// the file and its records, write the bands (or the preview), replace the
+// file. This is the one place where errors become a message and an
 // exit status.
 #include <cstdint>
 #include <cstdio>
@@ -119,26 +119,24 @@ Outcome run(const std::vector<std::string>& args) {
                        quoted_text(*options.preview) + ": " + problem);
     }
 
+    // Every record is read and checked before anything is written: a bad
+    // one is the message, whatever else would fail, and the file is left
+    // unchanged.
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
+    const Records records = parse_line_records(file.bytes);
     if (options.preview) {
-      const Records records = parse_line_records(file.bytes);
       run_preview(options, read.notes, file, records, plan);
       return informed;
     }
-    // The records are checked as the bands are written; a bad one is
-    // reported as though found first, whatever else failed, and the file
-    // is left unchanged.
-    const std::string_view lines = without_byte_order_mark(file.bytes);
-    const uint64_t records = count_line_records(lines);
-    check_has_records(records, file.bytes, quoted_text(kExchangeFileName));
+    check_has_records(records.segments.size(), file.bytes,
+                      quoted_text(kExchangeFileName));
     ReplaceChecks checks;
     checks.read = &file.stamp;
-    checks.first_cause = [&] { check_line_records(lines); };
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName),
-        least_output_size(records, plan),
+        least_output_size(records.segments.size(), plan),
         [&](const PositionedSink& sink) {
-          write_bands(lines, records, plan, sink);
+          write_bands(records.segments, plan, sink);
         },
         checks);
   } catch (const RunError& e) {

@@ -1,6 +1,7 @@
 #include "parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -57,7 +58,10 @@ uint64_t write_chunks(int workers, size_t slack,
   std::mutex mutex;
   std::condition_variable chained;  // a chunk's end is known, or a stop
   std::vector<uint64_t> ends;       // per chunk dealt; kNotYet until known
-  bool stop = false, dealt_all = false;
+  // Set under the lock, so that a waiting thread sees it; read without it
+  // before each block.
+  std::atomic<bool> stop{false};
+  bool dealt_all = false;
   std::exception_ptr first_error;
   size_t failed_chunk = SIZE_MAX;
 
@@ -69,6 +73,9 @@ uint64_t write_chunks(int workers, size_t slack,
     }
     stop = true;
     chained.notify_all();
+  };
+  const auto stop_if_failed = [&] {
+    if (stop.load(std::memory_order_relaxed)) throw Stopped();
   };
   const auto start_of = [&](size_t chunk) {
     if (chunk == 0) return uint64_t{0};
@@ -106,6 +113,7 @@ uint64_t write_chunks(int workers, size_t slack,
         };
         const BlockSink piece = [&](std::string_view block) {
           place();
+          stop_if_failed();
           sink(at, block);
           at += block.size();
         };
@@ -121,7 +129,10 @@ uint64_t write_chunks(int workers, size_t slack,
           ends[chunk] = at + buffer.size();
           chained.notify_all();
         }
-        if (buffer.size()) sink(at, buffer.view());
+        if (buffer.size()) {
+          stop_if_failed();
+          sink(at, buffer.view());
+        }
       }
     } catch (const Stopped&) {
     } catch (...) {

@@ -30,8 +30,9 @@ using ChunkFormat = std::function<void(BlockWriter&)>;
 // at the offset where the chunk before ends, as soon as that one is
 // formatted: each block is written by the thread that formatted it, and a
 // chunk larger than its buffer goes out block by block. When anything throws,
-// the others stop at their next block, every thread is joined, and the
-// exception of the earliest chunk that failed is rethrown. Returns the bytes
+// no thread writes another block (one already handed to `sink` finishes),
+// every thread is joined, and the exception of the earliest chunk that
+// failed is rethrown. Returns the bytes
 // written.
 uint64_t write_chunks(int workers, size_t slack,
                       const std::function<ChunkFormat()>& deal,

@@ -49,15 +49,12 @@ void count_lines(Slice& slice) {
     slice.records += is_line_record(next_line(rest));
 }
 
-// Each record goes to `out`, which moves on by `step` (0 to keep none).
-void parse_slice(Slice& slice, Segment* out, ptrdiff_t step = 1) {
+void parse_slice(Slice& slice, Segment* out) {
   std::string_view rest = slice.bytes;
   for (uint64_t number = 1; !rest.empty(); ++number) {
     const std::string_view one_line = next_line(rest);
     if (!is_line_record(one_line)) continue;
-    Segment& segment = *out;
-    out += step;
-    if (!parse_line_record(one_line, segment, slice.bad_reason)) {
+    if (!parse_line_record(one_line, *out++, slice.bad_reason)) {
       slice.bad_line = number;
       slice.bad_text = one_line;
       return;
@@ -135,26 +132,6 @@ std::string_view without_byte_order_mark(std::string_view jwg_dat) {
   if (jwg_dat.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     jwg_dat.remove_prefix(kByteOrderMark.size());
   return jwg_dat;
-}
-
-uint64_t count_line_records(std::string_view lines) {
-  if (lines.empty()) return 0;
-  // Branch-free, so that it runs at memory speed: an LF and a space after
-  // it start a record.
-  uint64_t count = lines[0] == ' ';
-  const char* p = lines.data();
-  const size_t n = lines.size();
-  for (size_t i = 0; i + 1 < n; ++i)
-    count += static_cast<uint64_t>((p[i] == '\n') & (p[i + 1] == ' '));
-  return count;
-}
-
-void check_line_records(std::string_view lines) {
-  Slice slice;
-  slice.bytes = lines;
-  Segment scratch;
-  parse_slice(slice, &scratch, 0);
-  throw_first_bad(&slice, &slice + 1);
 }
 
 Records parse_line_records(std::string_view jwg_dat) {

@@ -1,7 +1,9 @@
 // The exchange file's lines: splitting its bytes into lines, reading a line
 // record into a segment, and checking them all: the first bad one, by its
-// line number, is the message. Large files are read on several threads;
-// the result and the first bad line's number are the same as on one.
+// line number, is the message. The run and the preview both start from
+// these segments, read once before anything is written. Large files are
+// read on several threads; the result and the first bad line's number are
+// the same as on one.
 #pragma once
 
 #include <cstdint>
@@ -41,13 +43,6 @@ struct Records {
 // The bytes without a UTF-8 byte order mark at the very start: a text
 // editor's signature is not part of the first line.
 std::string_view without_byte_order_mark(std::string_view jwg_dat);
-
-// How many lines are line records: a quick count, nothing parsed.
-uint64_t count_line_records(std::string_view lines);
-
-// Throws, for the first bad line record of `lines` (the bytes without their
-// byte order mark), the RunError parse_line_records would; nothing is kept.
-void check_line_records(std::string_view lines);
 
 // Parses every line record of the exchange file's bytes; a UTF-8 byte
 // order mark at the very start is skipped. Throws RunError

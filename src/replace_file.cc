@@ -140,16 +140,7 @@ void replace_file(const fs::path& path, const std::string& shown,
                   uint64_t new_size,
                   const std::function<void(const PositionedSink&)>& produce,
                   const ReplaceChecks& checks) {
-  const auto report_first_cause = [&] {
-    if (checks.first_cause) checks.first_cause();
-  };
-  ReplaceTarget target;
-  try {
-    target = check_replaceable(path, shown, new_size);
-  } catch (const RunError&) {
-    report_first_cause();
-    throw;
-  }
+  const ReplaceTarget target = check_replaceable(path, shown, new_size);
   remove_leftover_temp_files(target.file);
   TempFile temp(target.file, shown);
   const FileStamp* read = checks.read;
@@ -162,20 +153,11 @@ void replace_file(const fs::path& path, const std::string& shown,
     temp.commit();
   } catch (const RunError& e) {
     // A file swapped or changed meanwhile is the real cause of what failed
-    // on it, unless the input itself was bad.
-    std::string what = read && !still_the_one_read(path, *read)
-                           ? changed_while_read(path)
-                           : std::string(e.what());
-    bool file_unchanged = e.file_unchanged;
-    Failure kind = e.kind;
-    try {
-      report_first_cause();
-    } catch (const RunError& cause) {
-      what = cause.what();
-      file_unchanged = cause.file_unchanged;
-      kind = cause.kind;
-    }
+    // on it.
+    const std::string what = read && !still_the_one_read(path, *read)
+                                 ? changed_while_read(path)
+                                 : std::string(e.what());
     const std::string left = temp.roll_back();
-    throw RunError(what + left, file_unchanged, kind);
+    throw RunError(what + left, e.file_unchanged, e.kind);
   }
 }

@@ -27,17 +27,12 @@ struct ReplaceTarget {
 ReplaceTarget check_replaceable(const std::filesystem::path& path,
                                 const std::string& shown, uint64_t new_size);
 
-// What a replacement checks besides the file: the file it was read from,
-// and the cause to report when it fails.
+// What a replacement checks besides the file: the file it was read from.
 struct ReplaceChecks {
   // When given, the file must still be the one read, with the same size
   // and modification time, just before it is replaced: a write made
   // meanwhile stops the run instead of being lost.
   const FileStamp* read = nullptr;
-  // When given, called on any failure before the temporary file is rolled
-  // back: the RunError it throws is the one reported instead (the input
-  // found bad only while it was being written is the real cause).
-  std::function<void()> first_cause;
 };
 
 // Checks as check_replaceable does, then writes what `produce` sends to

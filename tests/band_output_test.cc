@@ -29,34 +29,21 @@ struct Blocks {
   size_t count = 0, largest = 0;
 };
 
-// The exchange file's lines for these segments, every value exact.
-std::string lines_of(const std::vector<Segment>& segments) {
-  std::string text = "hq\r\n";
-  for (const Segment& s : segments) {
-    char line[400];
-    std::snprintf(line, sizeof line, " %.17g %.17g %.17g %.17g\r\n", s.ax, s.ay,
-                  s.bx, s.by);
-    text += line;
-  }
-  return text;
-}
-
 // What write_bands puts at its offsets, from whichever threads.
-std::string written_of(std::string_view lines, const Plan& plan,
+std::string written_of(const std::vector<Segment>& segments, const Plan& plan,
                        Blocks* blocks = nullptr) {
   std::mutex mutex;
   std::string out;
   const uint64_t size =
-      write_bands(lines, count_line_records(lines), plan,
-                  [&](uint64_t offset, std::string_view block) {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    if (out.size() < offset + block.size())
-                      out.resize(offset + block.size());
-                    out.replace(offset, block.size(), block);
-                    if (!blocks) return;
-                    ++blocks->count;
-                    blocks->largest = std::max(blocks->largest, block.size());
-                  });
+      write_bands(segments, plan, [&](uint64_t offset, std::string_view block) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (out.size() < offset + block.size())
+          out.resize(offset + block.size());
+        out.replace(offset, block.size(), block);
+        if (!blocks) return;
+        ++blocks->count;
+        blocks->largest = std::max(blocks->largest, block.size());
+      });
   EXPECT_EQ(size, out.size());
   return out;
 }
@@ -64,8 +51,8 @@ std::string written_of(std::string_view lines, const Plan& plan,
 std::string written(const std::vector<Segment>& segments, int32_t start,
                     int32_t end, int32_t band_count, double total_height,
                     Blocks* blocks = nullptr) {
-  return written_of(lines_of(segments),
-                    plan_of(start, end, band_count, total_height), blocks);
+  return written_of(segments, plan_of(start, end, band_count, total_height),
+                    blocks);
 }
 
 TEST(WriteBands, ColourAndBandRecordsAlternate) {
@@ -158,30 +145,16 @@ TEST(WriteBands, BlocksStayBoundedWhenRecordSizesVary) {
 }
 
 TEST(WriteBands, AFailingSinkStopsTheRun) {
-  const std::string lines = lines_of(std::vector<Segment>(20000, {1, 2, 3, 4}));
+  const std::vector<Segment> segments(20000, {1, 2, 3, 4});
   std::atomic<size_t> blocks{0};
-  EXPECT_THROW(write_bands(lines, 20000, plan_of(0, 0, 20, 100),
+  EXPECT_THROW(write_bands(segments, plan_of(0, 0, 20, 100),
                            [&](uint64_t, std::string_view) {
                              if (++blocks == 3)
                                throw std::runtime_error("full");
                            }),
                std::runtime_error);
-  // The other threads stop at their next block at the latest.
-  EXPECT_LE(blocks, 3u + 4);
-}
-
-// A bad record stops the run wherever it is, on one thread or several,
-// before the bands after it are all written.
-TEST(WriteBands, ABadRecordStopsTheRun) {
-  const std::string good = lines_of(std::vector<Segment>(30000, {1, 2, 3, 4}));
-  for (size_t at : {size_t{4}, good.size() / 2, good.size()}) {
-    for (int32_t bands : {1, 40}) {
-      std::string lines = good;
-      lines.insert(lines.find('\n', at - 1) + 1, " 1 2 x 4\r\n");
-      SCOPED_TRACE(std::to_string(at) + " " + std::to_string(bands));
-      EXPECT_THROW(written_of(lines, plan_of(0, 0, bands, 100)), RunError);
-    }
-  }
+  // Blocks already on their way finish; no thread starts another.
+  EXPECT_LE(blocks, 3u + 3);
 }
 
 }  // namespace

@@ -73,11 +73,4 @@ TEST(MakePlan, GradientOptionsThatContradict) {
   EXPECT_EQ(make_plan(settings, stops).end_color, 65280);
 }
 
-// Band j's offset is j times the band height, not a sum that drifts.
-TEST(BandOffset, IsAProduct) {
-  const Plan plan = plan_with(100, 10);
-  EXPECT_EQ(band_offset(plan, 0), 0);
-  EXPECT_EQ(band_offset(plan, 37), 37 * 0.1);
-}
-
 }  // namespace

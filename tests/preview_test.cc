@@ -92,12 +92,8 @@ TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
     options.perpendicular = across;
     const Plan plan = plan_of(7, -45, 0x0000FF, 0x00FF00, options);
     std::string run;
-    std::string input;
-    for (const Segment& s : segments)
-      input += " " + std::to_string(s.ax) + " " + std::to_string(s.ay) + " " +
-               std::to_string(s.bx) + " " + std::to_string(s.by) + "\r\n";
     // Small enough to be written in order.
-    write_bands(input, segments.size(), plan,
+    write_bands(segments, plan,
                 [&](uint64_t, std::string_view block) { run += block; });
     std::vector<std::string> colors;
     std::vector<std::vector<double>> corners;
