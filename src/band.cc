@@ -1,5 +1,6 @@
 #include "band.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,48 @@ BandCorners perpendicular_corners(const Segment& segment, double offset,
           moved(segment.bx, segment.by, offset),
           moved(segment.bx, segment.by, bottom),
           moved(segment.ax, segment.ay, bottom)};
+}
+
+namespace {
+
+bool is_finite(const BandCorners& c) {
+  const Point corners[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
+  return std::all_of(std::begin(corners), std::end(corners), [](Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+  });
+}
+
+}  // namespace
+
+bool bands_are_finite(const Plan& plan, const Segment& segment) {
+  // A length beyond reach leaves a normal of zero length, bands that are
+  // finite and wrong; a level segment hangs its bands.
+  const double dy = segment.by - segment.ay;
+  if (plan.perpendicular && dy != 0 &&
+      !std::isfinite(std::hypot(segment.bx - segment.ax, dy)))
+    return false;
+  return is_finite(plan_band(plan, segment, 0)) &&
+         is_finite(plan_band(plan, segment, plan.band_count - 1));
+}
+
+void check_bands_finite(std::string_view lines,
+                        const std::vector<Segment>& segments,
+                        const Plan& plan) {
+  const auto bad = std::find_if_not(
+      segments.begin(), segments.end(),
+      [&](const Segment& segment) { return bands_are_finite(plan, segment); });
+  if (bad == segments.end()) return;
+  // Only on failure: find the record's line again for the message.
+  uint64_t records_before = static_cast<uint64_t>(bad - segments.begin());
+  std::string_view rest = lines;
+  for (uint64_t number = 1; !rest.empty(); ++number) {
+    const std::string_view line = next_line(rest);
+    if (!is_line_record(line) || records_before-- != 0) continue;
+    throw RunError("line " + std::to_string(number) +
+                   " gives bands whose corners are beyond the numbers a "
+                   "drawing can hold (its end points are too far apart): " +
+                   quoted_text(line, 80));
+  }
 }
 
 std::string line_to_band(const std::string& line, double offset,

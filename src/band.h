@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fixed6.h"
 #include "plan.h"
@@ -48,6 +49,18 @@ inline BandCorners plan_band(const Plan& plan, const Segment& segment,
              ? perpendicular_corners(segment, offset, plan.band_height)
              : band_corners(segment, offset, plan.band_height);
 }
+
+// True when every band of `segment` has finite corners, which the file
+// needs. A band's corners lie between the first band's top and the last
+// band's bottom, so those decide; end points far apart can overflow the
+// normal of the bands across a segment.
+bool bands_are_finite(const Plan& plan, const Segment& segment);
+
+// Throws RunError naming the first line record of `lines` (the file's
+// bytes without their byte order mark) whose bands would not be finite;
+// `segments` are those records, in order.
+void check_bands_finite(std::string_view lines,
+                        const std::vector<Segment>& segments, const Plan& plan);
 
 // One segment's band texts as its bands are written in order: the x texts,
 // the same for every band, and the previous band's bottom y texts, which

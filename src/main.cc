@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "band.h"
 #include "band_output.h"
 #include "console.h"
 #include "exchange_file.h"
@@ -124,6 +125,8 @@ Outcome run(const std::vector<std::string>& args) {
     // unchanged.
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
     const Records records = parse_line_records(file.bytes);
+    check_bands_finite(without_byte_order_mark(file.bytes), records.segments,
+                       plan);
     if (options.preview) {
       run_preview(options, read.notes, file, records, plan);
       return informed;

@@ -126,3 +126,32 @@ TEST(PerpendicularCorners, AVerticalSegmentGetsBandsOfItsLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BandsAreFinite, OnlyFarApartEndsAcrossOverflow) {
+  const struct {
+    Segment segment;
+    bool perpendicular;
+    bool finite;
+  } cases[] = {
+      {{0, 0, 100, 50}, true, true},
+      {{-1e308, -1.7e308, 1e308, 1.7e308}, false, true},  // hanging: never
+      {{-1e307, 0, 1e307, 1}, true, true},
+      {{-1e308, 0, 1e308, 1}, true, false},     // the difference overflows
+      {{0, 0, 1.5e308, 1.5e308}, true, false},  // only the length does
+      {{-1.7e308, 5, 1.7e308, 5}, true, true},  // level: hanging bands
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    settings.band_count = 4;
+    GradientOptions options;
+    options.perpendicular = c.perpendicular;
+    EXPECT_EQ(bands_are_finite(make_plan(settings, options), c.segment),
+              c.finite)
+        << c.segment.ax << " " << c.segment.ay << " " << c.segment.bx << " "
+        << c.segment.by;
+  }
+}
+
+}  // namespace

@@ -235,12 +235,26 @@ TEST(PreviewOption, ChecksRecordsAsARunDoes) {
   EXPECT_TRUE(run.other_files.empty());
 }
 
-TEST(PreviewOption, NotesBandsLeftOut) {
-  const HostRun run = run_host(" -1e308 0 1e308 1\r\n 0 0 1 1\r\n",
-                               {"--preview", "p.svg", "n2", "--perpendicular"});
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_THAT(run.standard_error, testing::HasSubstr("2 bands"));
-  EXPECT_EQ(count_lines(run.standard_error), 1u);
+// End points far apart overflow the bands across them: refused by the
+// preview as by the run, naming the record, before anything is written.
+TEST(PreviewOption, RefusesBandsThatAreNotFinite) {
+  const std::string drawing = " 0 0 1 1\r\n -1e308 0 1e308 1\r\n";
+  for (const bool preview : {true, false}) {
+    SCOPED_TRACE(preview);
+    std::vector<std::string> args{"n2", "--perpendicular"};
+    if (preview) args.insert(args.end(), {"--preview", "p.svg"});
+    const HostRun run = run_host(drawing, args);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_THAT(run.standard_error,
+                testing::HasSubstr("line 2 gives bands whose corners are "
+                                   "beyond the numbers a drawing can hold"));
+    EXPECT_EQ(run.exchange_file, drawing);
+    EXPECT_TRUE(run.other_files.empty());
+  }
+  // Far apart but within reach: written.
+  EXPECT_EQ(
+      run_host(" -1e307 0 1e307 1\r\n", {"n2", "--perpendicular"}).exit_status,
+      0);
 }
 
 TEST(Options, HelpAndVersionTouchNothing) {
