@@ -23,6 +23,12 @@ std::string changed_while_read(const fs::path& path) {
          "again once the program writing it is done";
 }
 
+std::string open_in_another_program(const std::string& shown) {
+  return shown +
+         " is open in another program; close it there and run gradbands "
+         "again";
+}
+
 namespace {
 
 std::string missing(const fs::path& path) {
@@ -51,6 +57,8 @@ ExchangeFile read_exchange_file(const fs::path& path) {
   if (before.directory) throw RunError(quoted(path) + " is a directory");
   if (!before.regular) throw RunError(quoted(path) + " is not a regular file");
   const int fd = open_for_reading(path, error);
+  if (fd < 0 && is_sharing_violation(error))
+    throw RunError(open_in_another_program(quoted(path)));
   if (fd < 0)
     throw RunError("cannot open " + quoted(path) + ": " + error_text(error));
   ExchangeFile file;

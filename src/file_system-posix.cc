@@ -383,7 +383,12 @@ bool remove_if_unlocked(const fs::path& path) {
   return stale;
 }
 
-std::string unusable_file_name(const fs::path& /*path*/) { return ""; }
+std::string unusable_file_name(const fs::path& /*path*/,
+                               size_t /*temp_suffix_length*/) {
+  return "";
+}
+
+bool is_sharing_violation(const std::error_code& /*error*/) { return false; }
 
 bool is_quota_exceeded(const std::error_code& error) {
   return error.category() == std::generic_category() && error.value() == EDQUOT;

@@ -37,13 +37,38 @@ FileStamp stamp_of(const struct _stat64& st) {
   return stamp;
 }
 
+// 100-ns intervals from 1601 to 1970.
+constexpr int64_t kUnixEpochTicks = 116444736000000000;
+
+// The file's identity (volume serial number and file index) and its whole
+// 100-ns last-write time, which the runtime's status rounds to seconds.
+// False where the file system does not give them; the stamp then keeps
+// identity 0, which matches no file read with one.
+bool add_identity(HANDLE file, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.inode =
+      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  const int64_t ticks = static_cast<int64_t>(
+      (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  stamp.mtime_ns = (ticks - kUnixEpochTicks) * 100;
+  return true;
+}
+
 int open_wide(const fs::path& path, int flags, std::error_code& error) {
   int fd = -1;
   const errno_t e =
       _wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 _S_IREAD | _S_IWRITE);
   if (e != 0) {
-    error = std::error_code(e, std::generic_category());
+    // The runtime says EACCES for another program's lock too; Windows' own
+    // code tells it from a refused right.
+    error =
+        _doserrno == ERROR_SHARING_VIOLATION
+            ? std::error_code(ERROR_SHARING_VIOLATION, std::system_category())
+            : std::error_code(e, std::generic_category());
     return -1;
   }
   return fd;
@@ -79,6 +104,14 @@ bool stat_path(const fs::path& path, bool, FileStamp& stamp,
     return false;
   }
   stamp = stamp_of(st);
+  // Status only: no right to read is needed, and no sharing is refused.
+  const HANDLE file = CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    add_identity(file, stamp);
+    CloseHandle(file);
+  }
   return true;
 }
 
@@ -89,6 +122,7 @@ bool stat_descriptor(int fd, FileStamp& stamp, std::error_code& error) {
     return false;
   }
   stamp = stamp_of(st);
+  add_identity(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), stamp);
   return true;
 }
 
@@ -188,18 +222,28 @@ bool may_create_in(const fs::path& /*dir*/, std::error_code& /*error*/) {
 }
 
 bool held_open_elsewhere(const fs::path& path) {
-  const auto opens = [&](DWORD access) {
+  // Only a sharing violation tells of another program; any other refusal
+  // is for the run's own checks to word.
+  const auto opens = [&](DWORD access, DWORD sharing) {
     const HANDLE handle =
-        CreateFileW(path.c_str(), access,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
       return GetLastError() != ERROR_SHARING_VIOLATION;
     CloseHandle(handle);
     return true;
   };
-  // Replaced by a rename, or else rewritten in place.
-  return !opens(DELETE) && !opens(GENERIC_WRITE);
+  // A file open nowhere else is replaced by a rename, even where its
+  // holders would let it be deleted; one open elsewhere is rewritten in
+  // place, which needs their write sharing.
+  return !opens(GENERIC_READ, 0) &&
+         !opens(GENERIC_WRITE,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
+bool is_sharing_violation(const std::error_code& error) {
+  return error.category() == std::system_category() &&
+         error.value() == ERROR_SHARING_VIOLATION;
 }
 
 std::string how_to_allow_writing(const std::string& /*shown*/) {
@@ -261,32 +305,59 @@ bool remove_if_unlocked(const fs::path& path) {
   return remove_file(path, error);
 }
 
-// Writes go through the runtime, which reports a used-up quota as a full
-// disk.
-std::string unusable_file_name(const fs::path& path) {
-  const std::wstring name = path.filename().native();
-  // The file systems' own limit on one name.
-  if (name.size() > 255)
-    return "its name is longer than the system allows (255 characters)";
-  for (const wchar_t c : name)
-    if (c < 32 || std::wcschr(L"<>:\"|?*", c))
-      return "Windows allows none of the characters < > : \" | ? * in a "
-             "file name";
-  std::wstring stem = name.substr(0, name.find(L'.'));
+namespace {
+
+// The device names Windows keeps in every folder, with or without an
+// extension; COM and LPT take a digit, superscripts too.
+bool is_device_name(std::wstring stem) {
   while (!stem.empty() && stem.back() == L' ') stem.pop_back();
   for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
-  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
-  bool device = std::find(std::begin(kDevices), std::end(kDevices), stem) !=
-                std::end(kDevices);
-  device =
-      device ||
-      (stem.size() == 4 &&
-       (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
-       stem[3] >= L'1' && stem[3] <= L'9');
-  if (device) return "Windows reserves its name for a device";
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN",    L"AUX",
+                                            L"NUL", L"CONIN$", L"CONOUT$"};
+  if (std::find(std::begin(kDevices), std::end(kDevices), stem) !=
+      std::end(kDevices))
+    return true;
+  if (stem.size() != 4 ||
+      (stem.compare(0, 3, L"COM") != 0 && stem.compare(0, 3, L"LPT") != 0))
+    return false;
+  const wchar_t digit = stem[3];
+  return (digit >= L'1' && digit <= L'9') || digit == L'\u00b9' ||
+         digit == L'\u00b2' || digit == L'\u00b3';
+}
+
+}  // namespace
+
+std::string unusable_file_name(const fs::path& path,
+                               size_t temp_suffix_length) {
+  // A drive letter's colon belongs to the root; any other is refused
+  // (Windows would take "a:b.svg" as a file on drive A).
+  const std::wstring root = path.root_name().native();
+  const bool drive_relative = root.size() == 2 && root[1] == L':' &&
+                              !path.has_root_directory() &&
+                              path.has_relative_path();
+  const std::wstring rest = path.relative_path().native();
+  if (drive_relative || std::any_of(rest.begin(), rest.end(), [](wchar_t c) {
+        return c < 32 || std::wcschr(L"<>:\"|?*", c);
+      }))
+    return "Windows allows none of the characters < > : \" | ? * in a "
+           "file name";
+  const std::wstring name = path.filename().native();
+  // The file systems' own limit on one name, which the temporary file
+  // beside it must keep too.
+  constexpr size_t kLongestName = 255;
+  if (name.size() + temp_suffix_length > kLongestName)
+    return "its name is longer than the system allows (" +
+           std::to_string(kLongestName - temp_suffix_length) +
+           " characters here: Windows allows " + std::to_string(kLongestName) +
+           " in a name, and the temporary file written beside it adds " +
+           std::to_string(temp_suffix_length) + ")";
+  if (is_device_name(name.substr(0, name.find(L'.'))))
+    return "Windows reserves its name for a device";
   return "";
 }
 
+// Writes go through the runtime, which reports a used-up quota as a full
+// disk.
 bool is_quota_exceeded(const std::error_code&) { return false; }
 
 std::string error_text(const std::error_code& error) {

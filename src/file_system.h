@@ -93,8 +93,13 @@ bool may_write(const fs::path& path, std::error_code& error);
 // directory `dir`.
 bool may_create_in(const fs::path& dir, std::error_code& error);
 // True when another program holds the file at `path` open so that it can
-// be neither replaced nor written (Windows' sharing modes); never on POSIX.
+// be neither replaced nor written (Windows' sharing modes: a file open
+// anywhere else is not replaced, and one open without write sharing is
+// not written either); never on POSIX.
 bool held_open_elsewhere(const fs::path& path);
+// True for the error of an open refused because another program holds the
+// file open without sharing what was asked (Windows); never on POSIX.
+bool is_sharing_violation(const std::error_code& error);
 // How the user gives the file named `shown` its write permission back.
 std::string how_to_allow_writing(const std::string& shown);
 
@@ -133,9 +138,11 @@ bool remove_if_unlocked(const fs::path& path);
 bool is_quota_exceeded(const std::error_code& error);
 
 // Why no file of the name `path` ends in can be made here, or "" when one
-// can: Windows reserves device names (NUL, CON, COM1, ... with or without
-// an extension) and the characters < > : " | ? *.
-std::string unusable_file_name(const fs::path& path);
+// can: Windows reserves device names (NUL, CON, CONIN$, COM1, COM¹, ...
+// with or without an extension) and the characters < > : " | ? *, and
+// allows 255 characters in a name, of which the temporary file written
+// beside it uses `temp_suffix_length` more.
+std::string unusable_file_name(const fs::path& path, size_t temp_suffix_length);
 
 // The message for `error`, in words.
 std::string error_text(const std::error_code& error);

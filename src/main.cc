@@ -25,6 +25,7 @@
 #include "records.h"
 #include "replace_file.h"
 #include "settings_reader.h"
+#include "temp_file.h"
 #include "usage.h"
 #include "viewer.h"
 
@@ -113,8 +114,8 @@ Outcome run(const std::vector<std::string>& args) {
     gradient.start_or_end_given = read.start_or_end_given;
     const Plan plan = make_plan(settings, gradient);
     if (options.preview) {
-      const std::string problem =
-          unusable_file_name(std::filesystem::u8path(*options.preview));
+      const std::string problem = unusable_file_name(
+          std::filesystem::u8path(*options.preview), temp_name_suffix_length());
       if (!problem.empty())
         throw RunError("cannot write the preview " +
                        quoted_text(*options.preview) + ": " + problem);

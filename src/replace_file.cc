@@ -109,9 +109,7 @@ ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
     if (!may_write(target.file, error))
       throw RunError(not_writable(shown, error));
     if (held_open_elsewhere(target.file))
-      throw RunError(shown +
-                     " is open in another program; close it there and run "
-                     "gradbands again");
+      throw RunError(open_in_another_program(shown));
   } else if (error != std::errc::no_such_file_or_directory) {
     throw RunError("cannot read the status of " + shown + ": " +
                    error_text(error));

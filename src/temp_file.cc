@@ -21,7 +21,13 @@ std::string random_suffix() {
   return text;
 }
 
+constexpr char kTempExtension[] = ".tmp";
+
 }  // namespace
+
+size_t temp_name_suffix_length() {
+  return 1 + kSuffixDigits + sizeof kTempExtension - 1;
+}
 
 bool is_temp_file_name(const std::string& name,
                        const std::string& target_name) {
@@ -77,7 +83,7 @@ TempFile::TempFile(const fs::path& target, std::string shown)
   const SignalsHeld held;
   for (int attempt = 0; attempt < 16; ++attempt) {
     fs::path path = target;
-    path += "." + random_suffix() + ".tmp";
+    path += "." + random_suffix() + kTempExtension;
     std::error_code error;
     const int fd = create_private(path, error);
     if (fd < 0) {

@@ -70,6 +70,9 @@ class TempFile {
   bool done_ = false;
 };
 
+// How many characters a temporary file's name adds to its target's.
+size_t temp_name_suffix_length();
+
 // True for the names temporary files of `target_name` get, and only those:
 // what the leftover sweep may remove.
 bool is_temp_file_name(const std::string& name, const std::string& target_name);

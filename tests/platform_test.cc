@@ -72,9 +72,10 @@ TEST(Platform, AFailureNeverWaitsWithoutAConsole) {
   }
 }
 
-// Another program holds "jwc_temp.txt" open without delete sharing, so it
-// cannot be replaced: when that program lets others write, the file is
-// rewritten in place; when it does not, it is left alone.
+// Another program holds "jwc_temp.txt" open, so that it cannot be replaced
+// by a rename: when that program lets others write, the file is rewritten
+// in place; when it does not, or does not even let others read, it is left
+// alone with the message that names the holder. A preview predicts each.
 TEST(Platform, FileHeldOpenByAnotherProgram) {
   const char* holder = std::getenv("GRADBANDS_HOLD_OPEN_EXE");
   if (!testing_windows_build() || !holder)
@@ -84,14 +85,17 @@ TEST(Platform, FileHeldOpenByAnotherProgram) {
   const std::string rewritten =
       "lc10 5658198\r\nsl 0.000000 0.000000 100.000000 0.000000 100.000000 "
       "-7.000000 0.000000 -7.000000\r\n";
+  const char* const held = "\"jwc_temp.txt\" is open in another program";
   const struct {
     const char* sharing;
     int status;
     std::string after;
     const char* says;
   } cases[] = {
-      {"read-write", 0, rewritten, ""},
-      {"read", 1, original, "is open in another program"},
+      {"rwd", 0, rewritten, ""},   {"rw", 0, rewritten, ""},
+      {"r", 1, original, held},    {"rd", 1, original, held},
+      {"w", 1, original, held},    {"wd", 1, original, held},
+      {"none", 1, original, held},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sharing);
@@ -99,19 +103,25 @@ TEST(Platform, FileHeldOpenByAnotherProgram) {
     write_bytes(dir / "jwc_temp.txt", original);
     std::vector<std::string> hold = program_command();
     hold.back() = holder;
-    hold.insert(hold.end(), {"jwc_temp.txt", "ready", "20", c.sharing});
+    hold.insert(hold.end(), {"jwc_temp.txt", "ready", "30", c.sharing});
     const int pid = spawn_in_dir(dir.path(), hold);
     for (int i = 0; i < 200 && !fs::exists(dir / "ready"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(dir / "ready")) << "holder did not start";
     fs::remove(dir / "ready");
 
+    const HostRun preview = run_in_dir(
+        dir.path(),
+        with_args(program_command(), {"--preview", "p.svg", "n1", "h7"}));
+    fs::remove(dir / "p.svg");
     const HostRun run =
         run_in_dir(dir.path(), with_args(program_command(), {"n1", "h7"}));
     kill(pid, SIGKILL);
     wait_for(pid);
     EXPECT_EQ(run.exit_status, c.status) << run.standard_error;
     EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
+    EXPECT_EQ(preview.exit_status, c.status) << preview.standard_error;
+    EXPECT_EQ(preview.standard_error, run.standard_error);
     EXPECT_EQ(read_bytes(dir / "jwc_temp.txt"), c.after);
     EXPECT_EQ(directory_names(dir.path()),
               std::vector<std::string>{"jwc_temp.txt"});

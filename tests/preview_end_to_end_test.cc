@@ -379,15 +379,29 @@ TEST(PreviewOption, NamesWindowsReservesAreRefused) {
       {"con.svg", "reserves its name for a device"},
       {"Com1.svg", "reserves its name for a device"},
       {"LPT9", "reserves its name for a device"},
+      {"CONIN$", "reserves its name for a device"},
+      {"conout$.svg", "reserves its name for a device"},
+      {"COM\xc2\xb9.svg", "reserves its name for a device"},  // superscript 1
+      {"lpt\xc2\xb2", "reserves its name for a device"},
       {"a?.svg", "none of the characters"},
       {"a<b.svg", "none of the characters"},
       {"sub/x|y.svg", "none of the characters"},
+      {"a:b.svg", "none of the characters"},
+      {"sub:x/p.svg", "none of the characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expect_unchanged(run_host(kDrawing, {"--preview", c.name}), 1, kDrawing,
                      c.says);
   }
+  // 255 characters in a name, the temporary file's 21 included.
+  const std::string longest = std::string(230, 'p') + ".svg";
+  const HostRun fits = run_host(kDrawing, {"--preview", longest});
+  EXPECT_EQ(fits.exit_status, 0) << fits.standard_error;
+  EXPECT_EQ(fits.other_files, std::vector<std::string>{longest});
+  expect_unchanged(run_host(kDrawing, {"--preview", "p" + longest}), 1,
+                   kDrawing,
+                   "its name is longer than the system allows (234 characters");
 }
 
 // --show starts the system's opener on the picture, and a missing one is

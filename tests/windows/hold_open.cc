@@ -1,8 +1,10 @@
 // Test helper for the Windows build: holds a file open the way an editor or
-// viewer might, without delete sharing, so that it cannot be replaced.
-// Usage: hold_open FILE READY_FILE SECONDS read|read-write. READY_FILE is
-// created once FILE is open; the last word says what others may do with
-// FILE meanwhile.
+// viewer might, with the sharing it allows others, so that it cannot be
+// replaced and perhaps not read or written either.
+// Usage: hold_open FILE READY_FILE SECONDS SHARING. READY_FILE is created
+// once FILE is open; SHARING is what others may do with FILE meanwhile:
+// any of the letters r (read), w (write) and d (delete or rename), or
+// "none".
 #include <windows.h>
 
 #include <cstdio>
@@ -11,9 +13,24 @@
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
-  const DWORD sharing = std::strcmp(argv[4], "read-write") == 0
-                            ? FILE_SHARE_READ | FILE_SHARE_WRITE
-                            : FILE_SHARE_READ;
+  DWORD sharing = 0;
+  if (std::strcmp(argv[4], "none") != 0) {
+    for (const char* c = argv[4]; *c; ++c) {
+      switch (*c) {
+        case 'r':
+          sharing |= FILE_SHARE_READ;
+          break;
+        case 'w':
+          sharing |= FILE_SHARE_WRITE;
+          break;
+        case 'd':
+          sharing |= FILE_SHARE_DELETE;
+          break;
+        default:
+          return 2;
+      }
+    }
+  }
   HANDLE file = CreateFileA(argv[1], GENERIC_READ, sharing, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 1;
