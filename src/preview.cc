@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "preview_layout.h"
 #include "preview_summary.h"
@@ -76,31 +79,56 @@ uint32_t rgb_of(int32_t packed) {
   return ((bits & 0xff) << 16) | (bits & 0xff00) | ((bits >> 16) & 0xff);
 }
 
+// Most colours a table keeps; beyond, each pixel's colour is worked out,
+// which the canvas asks for once a pixel.
+constexpr int32_t kMostColorsKept = 1 << 16;
+
 void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
                 const Plan& plan, const Layout& layout) {
   const int width = static_cast<int>(std::ceil(layout.drawing_width));
   const int height = static_cast<int>(std::ceil(layout.drawing_height));
-  Image image = make_image(width, height, kGround);
+  Canvas canvas = make_canvas(width, height, kGround);
   Transform t = layout.drawing;
   t.left = t.top = 0;
-  for (const Segment& segment : segments)
-    for_each_drawn_band(plan, segment,
+  std::vector<uint32_t> kept;
+  if (plan.band_count <= kMostColorsKept)
+    for (int32_t j = 0; j < plan.band_count; ++j)
+      kept.push_back(rgb_of(plan_color(plan, j)));
+  const std::function<uint32_t(int32_t)> band_rgb = [&](int32_t j) {
+    return kept.empty() ? rgb_of(plan_color(plan, j)) : kept[j];
+  };
+  const auto paint = [&](const BandCorners& c, int32_t bands,
+                         const std::function<uint32_t(int32_t)>& rgb) {
+    double xs[4], ys[4];
+    int i = 0;
+    for (const Point& corner : {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
+      const Point p = t(corner);
+      xs[i] = p.x;
+      ys[i++] = p.y;
+    }
+    paint_stack_under(canvas, xs, ys, bands, rgb);
+  };
+  // Last first: what the run writes later covers what it wrote before.
+  for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
+    if (const std::optional<BandCorners> stack = whole_stack(plan, *s)) {
+      paint(*stack, plan.band_count, band_rgb);
+      continue;
+    }
+    // Some bands are not finite: the others one by one, last first.
+    std::vector<std::pair<BandCorners, int32_t>> runs;
+    for_each_drawn_band(plan, *s,
                         [&](const BandCorners& c, int32_t color, uint64_t) {
-                          if (!finite(c)) return;
-                          double xs[4], ys[4];
-                          int i = 0;
-                          for (const Point& corner :
-                               {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
-                            const Point p = t(corner);
-                            xs[i] = p.x;
-                            ys[i++] = p.y;
-                          }
-                          fill_quad(image, xs, ys, rgb_of(color));
+                          if (finite(c)) runs.emplace_back(c, color);
                         });
+    for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+      const uint32_t rgb = rgb_of(r->second);
+      paint(r->first, 1, [rgb](int32_t) { return rgb; });
+    }
+  }
   out.put("<image id=\"bands\" image-rendering=\"pixelated\"");
   put_box(out, layout.drawing.left, layout.drawing.top, width, height);
   out.put(" href=\"data:image/png;base64,");
-  out.put(base64(encode_png(image)));
+  out.put(base64(encode_png(canvas.image)));
   out.put("\"/>\n");
 }
 

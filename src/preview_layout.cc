@@ -74,6 +74,16 @@ bool finite(const BandCorners& c) {
   });
 }
 
+std::optional<BandCorners> whole_stack(const Plan& plan,
+                                       const Segment& segment) {
+  BandCorners stack = plan_band(plan, segment, 0);
+  const BandCorners last = plan_band(plan, segment, plan.band_count - 1);
+  stack.b_bottom = last.b_bottom;
+  stack.a_bottom = last.a_bottom;
+  if (!finite(stack)) return std::nullopt;
+  return stack;
+}
+
 Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   Layout layout;
   Bounds bounds;
@@ -82,6 +92,15 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
       if (!layout.first) layout.first = &segment;
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
+    }
+    // The bands lie between the stack's ends, each corner moving along a
+    // line as the bands go down.
+    if (const std::optional<BandCorners> stack = whole_stack(plan, segment)) {
+      layout.bands += static_cast<uint64_t>(plan.band_count);
+      for (const Point& p :
+           {stack->a_top, stack->b_top, stack->b_bottom, stack->a_bottom})
+        bounds.add(p.x, p.y);
+      continue;
     }
     for_each_drawn_band(
         plan, segment, [&](const BandCorners& c, int32_t, uint64_t bands) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ void for_each_drawn_band(const Plan& plan, const Segment& segment,
     draw(c, plan_color(plan, first), static_cast<uint64_t>(last - first) + 1);
   }
 }
+
+// A segment's whole stack: band 0's top edge and the last band's bottom
+// edge; nothing where a corner is not finite.
+std::optional<BandCorners> whole_stack(const Plan& plan,
+                                       const Segment& segment);
 
 // Drawing units to the picture's pixels, y flipped.
 struct Transform {

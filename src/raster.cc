@@ -19,51 +19,162 @@ Image make_image(int width, int height, uint32_t rgb_fill) {
   return image;
 }
 
+Canvas make_canvas(int width, int height, uint32_t rgb_ground) {
+  Canvas canvas{make_image(width, height, rgb_ground), {}, 0, {}};
+  canvas.row_words = (static_cast<size_t>(width) + 63) / 64;
+  canvas.painted.resize(canvas.row_words * height);
+  const size_t strips =
+      (static_cast<size_t>(height) + kTileRows - 1) / kTileRows;
+  canvas.unpainted_in_tile.resize(strips * canvas.row_words);
+  for (size_t strip = 0; strip < strips; ++strip)
+    for (size_t word = 0; word < canvas.row_words; ++word) {
+      const size_t rows =
+          std::min<size_t>(kTileRows, height - strip * kTileRows);
+      const size_t pixels = std::min<size_t>(64, width - word * 64);
+      canvas.unpainted_in_tile[strip * canvas.row_words + word] =
+          static_cast<int>(rows * pixels);
+    }
+  return canvas;
+}
+
 namespace {
 
-void put_pixel(Image& image, int x, int y, uint32_t rgb) {
-  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
-  uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-  p[0] = static_cast<uint8_t>(rgb >> 16);
-  p[1] = static_cast<uint8_t>(rgb >> 8);
-  p[2] = static_cast<uint8_t>(rgb);
+// Which band of the stack lies at (x, y): the stack is the top edge moved
+// along the side from corner 0 to corner 3, the band the fraction of that
+// move times the bands.
+struct BandFinder {
+  double ax, ay, ux, uy, vx, vy;
+  double across;  // u x v, or 0 where the stack has no area
+  double side_squared;
+  int32_t bands;
+
+  int32_t at(double x, double y) const {
+    const double px = x - ax, py = y - ay;
+    double f =
+        across != 0
+            ? (ux * py - uy * px) / across
+            : (side_squared > 0 ? (px * vx + py * vy) / side_squared : 0);
+    f = std::clamp(f, 0.0, 1.0);
+    return std::min(bands - 1, static_cast<int32_t>(f * bands));
+  }
+};
+
+BandFinder band_finder(const double xs[4], const double ys[4], int32_t bands) {
+  BandFinder b{
+      xs[0], ys[0], xs[1] - xs[0], ys[1] - ys[0], xs[3] - xs[0], ys[3] - ys[0],
+      0,     0,     bands};
+  b.side_squared = b.vx * b.vx + b.vy * b.vy;
+  const double across = b.ux * b.vy - b.uy * b.vx;
+  // Less than a millionth of a pixel: a line, whose bands lie along the side.
+  if (std::fabs(across) > 1e-6) b.across = across;
+  return b;
 }
 
 }  // namespace
 
-void fill_quad(Image& image, const double xs[4], const double ys[4],
-               uint32_t rgb) {
+void paint_stack_under(Canvas& canvas, const double xs[4], const double ys[4],
+                       int32_t bands,
+                       const std::function<uint32_t(int32_t)>& rgb_of_band) {
+  Image& image = canvas.image;
   const double top = std::min({ys[0], ys[1], ys[2], ys[3]});
   const double bottom = std::max({ys[0], ys[1], ys[2], ys[3]});
+  if (!(bottom >= 0 && top < image.height)) return;
   const int first = std::max(0, static_cast<int>(std::floor(top)));
   const int last =
       std::min(image.height - 1, static_cast<int>(std::floor(bottom)));
-  for (int row = first; row <= last; ++row) {
-    // The span of the row's centre line inside the polygon; a band that
-    // falls between two centre lines takes the nearer row.
-    double y = row + 0.5;
-    if (bottom - top < 1) y = std::clamp(y, top, bottom);
-    double left = HUGE_VAL, right = -HUGE_VAL;
-    for (int i = 0; i < 4; ++i) {
-      const double x0 = xs[i], y0 = ys[i];
-      const double x1 = xs[(i + 1) % 4], y1 = ys[(i + 1) % 4];
-      if ((y < std::min(y0, y1)) || (y > std::max(y0, y1))) continue;
-      if (y0 == y1) {
-        left = std::min({left, x0, x1});
-        right = std::max({right, x0, x1});
-        continue;
-      }
-      const double x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
-      left = std::min(left, x);
-      right = std::max(right, x);
+  const BandFinder finder = band_finder(xs, ys, bands);
+  // The edges, each from its upper end, as x = x0 + (y - y0) * slope.
+  struct Edge {
+    double y0, y1, x0, slope;
+    bool level;
+  } edges[4];
+  for (int i = 0; i < 4; ++i) {
+    const int k = (i + 1) % 4;
+    const int upper = ys[i] <= ys[k] ? i : k, lower = upper == i ? k : i;
+    edges[i] = {ys[upper], ys[lower], xs[upper], 0, ys[upper] == ys[lower]};
+    if (!edges[i].level)
+      edges[i].slope = (xs[lower] - xs[upper]) / (ys[lower] - ys[upper]);
+    else
+      edges[i].slope = xs[lower] - xs[upper];  // the other end, from x0
+  }
+  // The span of the line at y inside the polygon, added to left..right.
+  const auto span_at = [&edges](double y, double& left, double& right) {
+    for (const Edge& e : edges) {
+      if (y < e.y0 || y > e.y1) continue;
+      const double x = e.level ? e.x0 : e.x0 + (y - e.y0) * e.slope;
+      const double other = e.level ? e.x0 + e.slope : x;
+      left = std::min({left, x, other});
+      right = std::max({right, x, other});
     }
-    if (left > right) continue;
-    int from = static_cast<int>(std::ceil(left - 0.5));
-    int to = static_cast<int>(std::floor(right - 0.5));
-    if (from > to) from = to = static_cast<int>(std::floor((left + right) / 2));
-    from = std::max(from, 0);
-    to = std::min(to, image.width - 1);
-    for (int x = from; x <= to; ++x) put_pixel(image, x, row, rgb);
+  };
+  const bool sliver = bottom - top < 1;
+  for (int strip_top = first; strip_top <= last;) {
+    const int strip = strip_top / kTileRows;
+    const int strip_last = std::min(last, (strip + 1) * kTileRows - 1);
+    const int row_from = strip_top;
+    strip_top = strip_last + 1;
+    if (!sliver) {
+      // Passed at once where the tiles the stack crosses in this strip
+      // are painted: the stack's extent over the strip is that at its
+      // first and last row centres, or at a corner between them.
+      const double ya = std::max(row_from + 0.5, top);
+      const double yb = std::min(strip_last + 0.5, bottom);
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      if (ya <= yb) {
+        span_at(ya, lo, hi);
+        span_at(yb, lo, hi);
+        for (int i = 0; i < 4; ++i)
+          if (ys[i] >= ya && ys[i] <= yb)
+            lo = std::min(lo, xs[i]), hi = std::max(hi, xs[i]);
+      }
+      if (!(lo <= hi) || hi < 0 || lo >= image.width) continue;
+      const auto w0 = static_cast<size_t>(std::max(lo - 1, 0.0)) / 64;
+      const auto w1 =
+          static_cast<size_t>(std::min(hi + 1, image.width - 1.0)) / 64;
+      const int* tiles = &canvas.unpainted_in_tile[static_cast<size_t>(strip) *
+                                                   canvas.row_words];
+      if (std::all_of(tiles + w0, tiles + w1 + 1, [](int n) { return n == 0; }))
+        continue;
+    }
+    for (int row = row_from; row <= strip_last; ++row) {
+      // The span of the row's centre line inside the polygon; a stack that
+      // falls between two centre lines takes the nearer row.
+      double y = row + 0.5;
+      if (sliver) y = std::clamp(y, top, bottom);
+      double left = HUGE_VAL, right = -HUGE_VAL;
+      span_at(y, left, right);
+      if (!(left <= right) || right < 0 || left >= image.width) continue;
+      double from = std::ceil(left - 0.5);
+      double to = std::floor(right - 0.5);
+      if (from > to) from = to = std::floor((left + right) / 2);
+      from = std::max(from, 0.0);
+      to = std::min(to, image.width - 1.0);
+      uint64_t* painted =
+          &canvas.painted[static_cast<size_t>(row) * canvas.row_words];
+      uint8_t* pixels = &image.rgb[static_cast<size_t>(row) * image.width * 3];
+      const auto begin = static_cast<size_t>(from),
+                 end = static_cast<size_t>(to) + 1;
+      for (size_t word = begin / 64; word * 64 < end; ++word) {
+        // The span's pixels in this word that are not painted yet.
+        uint64_t todo = ~painted[word];
+        if (word == begin / 64) todo &= ~uint64_t{0} << (begin % 64);
+        if ((word + 1) * 64 > end) todo &= ~uint64_t{0} >> (64 - end % 64);
+        if (!todo) continue;
+        painted[word] |= todo;
+        canvas.unpainted_in_tile[static_cast<size_t>(row / kTileRows) *
+                                     canvas.row_words +
+                                 word] -= __builtin_popcountll(todo);
+        for (; todo; todo &= todo - 1) {
+          const size_t x =
+              word * 64 + static_cast<size_t>(__builtin_ctzll(todo));
+          const uint32_t rgb = rgb_of_band(finder.at(x + 0.5, y));
+          uint8_t* p = pixels + x * 3;
+          p[0] = static_cast<uint8_t>(rgb >> 16);
+          p[1] = static_cast<uint8_t>(rgb >> 8);
+          p[2] = static_cast<uint8_t>(rgb);
+        }
+      }
+    }
   }
 }
 

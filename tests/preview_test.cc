@@ -4,13 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
 #include "band_output.h"
+#include "png_reader.h"
 #include "xml_reader.h"
 
 namespace {
+
+std::string from_base64(const std::string& text) {
+  static const std::string kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const size_t digit = kDigits.find(c);
+    if (digit == std::string::npos) break;  // '=' ends it
+    bits = (bits << 6) | static_cast<uint32_t>(digit);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xff);
+    }
+  }
+  return bytes;
+}
 
 TEST(SvgColor, LowByteIsRed) {
   const struct {
@@ -241,7 +262,8 @@ TEST(Preview, ManyBandsAreOneImage) {
   std::vector<Segment> segments;
   for (int i = 0; i < 3000; ++i)
     segments.push_back({i * 1.0, i * 2.0, i + 50.0, i * 2.0 + 7});
-  const Picture picture = preview_of(segments, plan_of(10, 100));
+  const Plan plan = plan_of(10, 100);
+  const Picture picture = preview_of(segments, plan);
   // Only the magnified view of the first segment is drawn in vectors.
   EXPECT_EQ(with_id(picture, "bands")->name, "image");
   EXPECT_EQ(with_id(picture, "segments"), nullptr);
@@ -253,6 +275,31 @@ TEST(Preview, ManyBandsAreOneImage) {
   EXPECT_THAT(with_id(picture, "legend-title")->text,
               testing::HasSubstr("lines are left out"));
   EXPECT_LT(picture.bytes, 3u << 20);
+
+  // The last segment lies on top, each pixel in the band at its centre.
+  const std::string href = images[0]->attributes.at("href");
+  std::string error;
+  const std::optional<Image> image =
+      read_png(from_base64(href.substr(href.find(',') + 1)), &error);
+  ASSERT_TRUE(image) << error;
+  const double min_x = 0, max_y = 6005, scale = 800 / 6105.0;
+  EXPECT_EQ(image->width, std::ceil(3049 * scale));
+  EXPECT_EQ(image->height, 800);
+  for (int j = 0; j < 10; ++j) {
+    const int px = static_cast<int>((3024 - min_x) * scale);
+    const int py =
+        static_cast<int>((max_y - (6001.5 - (j + 0.5) * 10)) * scale);
+    const double x = min_x + (px + 0.5) / scale, y = max_y - (py + 0.5) / scale;
+    const double band = (5998 + 7 * (x - 2999) / 50 - y) / 10;
+    if (std::fabs(band - std::round(band)) < 0.01) continue;
+    const uint8_t* rgb = &image->rgb[(static_cast<size_t>(py) * image->width +
+                                      static_cast<size_t>(px)) *
+                                     3];
+    char seen[8];
+    std::snprintf(seen, sizeof seen, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    EXPECT_EQ(seen, svg_color(plan_color(plan, static_cast<int32_t>(band))))
+        << "band " << band;
+  }
 }
 
 }  // namespace
