@@ -11,31 +11,11 @@
 
 namespace {
 
-std::string quoted(const fs::path& path) {
-  return quoted_text(path.u8string());
-}
-
-}  // namespace
-
-std::string changed_while_read(const fs::path& path) {
-  return quoted(path) +
-         " changed while it was being read; run gradbands "
-         "again once the program writing it is done";
-}
-
-std::string open_in_another_program(const std::string& shown) {
-  return shown +
-         " is open in another program; close it there and run gradbands "
-         "again";
-}
-
-namespace {
-
 std::string missing(const fs::path& path) {
   std::error_code ec;
   const fs::path here = fs::current_path(ec);
-  return "there is no " + quoted(path) + " in " +
-         (ec ? std::string("the current directory") : quoted(here)) +
+  return "there is no " + quoted_path(path) + " in " +
+         (ec ? std::string("the current directory") : quoted_path(here)) +
          ": start gradbands in the directory that holds the exchange file";
 }
 
@@ -49,18 +29,21 @@ ExchangeFile read_exchange_file(const fs::path& path) {
     std::error_code ignored;
     const bool absent = error == std::errc::no_such_file_or_directory;
     if (absent && stat_path(path, false, link, ignored) && link.link)
-      throw RunError(quoted(path) + " is a link to nothing");
+      throw RunError(quoted_path(path) + " is a link to nothing");
     if (absent) throw RunError(missing(path), false);
-    throw RunError("cannot read " + quoted(path) + ": " + error_text(error));
+    throw RunError("cannot read " + quoted_path(path) + ": " +
+                   error_text(error));
   }
   // Opening a FIFO or device would block or never end.
-  if (before.directory) throw RunError(quoted(path) + " is a directory");
-  if (!before.regular) throw RunError(quoted(path) + " is not a regular file");
+  if (before.directory) throw RunError(quoted_path(path) + " is a directory");
+  if (!before.regular)
+    throw RunError(quoted_path(path) + " is not a regular file");
   const int fd = open_for_reading(path, error);
   if (fd < 0 && is_sharing_violation(error))
-    throw RunError(open_in_another_program(quoted(path)));
+    throw RunError(open_in_another_program(quoted_path(path)));
   if (fd < 0)
-    throw RunError("cannot open " + quoted(path) + ": " + error_text(error));
+    throw RunError("cannot open " + quoted_path(path) + ": " +
+                   error_text(error));
   ExchangeFile file;
   FileStamp& opened = file.stamp;
   std::string& bytes = file.bytes;
@@ -72,7 +55,7 @@ ExchangeFile read_exchange_file(const fs::path& path) {
     } catch (const std::bad_alloc&) {
       std::error_code ignored;
       close_file(fd, ignored);
-      throw RunError("not enough memory to read " + quoted(path) + " (" +
+      throw RunError("not enough memory to read " + quoted_path(path) + " (" +
                      size_words(opened.size) + ")");
     }
     size_t filled = 0;
@@ -97,7 +80,8 @@ ExchangeFile read_exchange_file(const fs::path& path) {
   std::error_code ignored;
   close_file(fd, ignored);
   if (!read_ok)
-    throw RunError("cannot read " + quoted(path) + ": " + error_text(error));
+    throw RunError("cannot read " + quoted_path(path) + ": " +
+                   error_text(error));
   if (!same) throw RunError(changed_while_read(path));
   return file;
 }

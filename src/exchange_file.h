@@ -18,9 +18,3 @@ struct ExchangeFile {
 // RunError when it is missing, not a regular file, cannot be read, or
 // changed while it was read, or when there is not memory for it.
 ExchangeFile read_exchange_file(const std::filesystem::path& path);
-
-// The message for a file that changed while it was read or converted.
-std::string changed_while_read(const std::filesystem::path& path);
-// The message for a file another program holds open so that it cannot be
-// read or replaced; `shown` is its quoted name.
-std::string open_in_another_program(const std::string& shown);

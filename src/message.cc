@@ -22,6 +22,22 @@ std::string quoted_text(std::string_view text, size_t max_bytes) {
   return out;
 }
 
+std::string quoted_path(const std::filesystem::path& path) {
+  return quoted_text(path.u8string());
+}
+
+std::string changed_while_read(const std::filesystem::path& path) {
+  return quoted_path(path) +
+         " changed while it was being read; run gradbands again once the "
+         "program writing it is done";
+}
+
+std::string open_in_another_program(const std::string& shown) {
+  return shown +
+         " is open in another program; close it there and run gradbands "
+         "again";
+}
+
 std::string size_words(uint64_t bytes) {
   if (bytes < 1000)
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");

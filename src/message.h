@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,16 @@ std::string quoted_text(std::string_view text, size_t max_bytes = 200);
 inline std::string quoted_argument(std::string_view text) {
   return quoted_text(text, 60);
 }
+
+// A file name as quoted_text quotes it, in UTF-8.
+std::string quoted_path(const std::filesystem::path& path);
+
+// The message for a file that changed while it was read or converted.
+std::string changed_while_read(const std::filesystem::path& path);
+
+// The message for a file another program holds open so that it cannot be
+// read or replaced; `shown` is its quoted name.
+std::string open_in_another_program(const std::string& shown);
 
 // A size as people read it: "212 bytes", "3.4 MB", "214 GB" (decimal
 // units, as disks are sold).

@@ -6,10 +6,19 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Space, tab, LF, VT, FF and CR: the program never changes the locale.
+// Like the other character rules below, it holds in any locale.
 bool is_c_space(char c);
+
+// 0 to 9, a to f and A to F.
+bool is_hex_digit(char c);
+
+// `text` with every ASCII letter A to Z lowered; all other bytes as they
+// are.
+std::string lowercase_ascii(std::string text);
 
 // A whole number in base 10 within the 32-bit signed range. `ec` is
 // std::errc::invalid_argument when no digit follows the white space and

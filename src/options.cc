@@ -8,39 +8,11 @@
 #include <string_view>
 
 #include "message.h"
-#include "settings_reader.h"
+#include "number_reader.h"
 
 namespace {
 
-std::string lowercase_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 constexpr char kPreviewNeedsName[] = "--preview needs the name of an SVG file";
-constexpr size_t kMostColors = 16;
-
-std::vector<int32_t> read_color_list(const std::string& list) {
-  std::vector<int32_t> colors;
-  for (size_t start = 0; start <= list.size();) {
-    const size_t comma = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, comma - start);
-    int32_t color = 0;
-    if (!read_color(item, color))
-      throw UsageError(
-          "--colors takes colours as decimal numbers or "
-          "#rrggbb, not " +
-          quoted_argument(item));
-    colors.push_back(color);
-    start = comma + 1;
-  }
-  if (colors.size() < 2 || colors.size() > kMostColors)
-    throw UsageError("--colors takes 2 to " + std::to_string(kMostColors) +
-                     " colours, not " + std::to_string(colors.size()));
-  return colors;
-}
-
 // What an option takes after its name.
 enum class Takes {
   nothing,
@@ -85,7 +57,21 @@ const OptionRule kOptionRules[] = {
      }},
     {"colors", Takes::text, "#ff0000,#0000ff",
      [](Options& options, const std::string& list) {
-       options.gradient.colors = read_color_list(list);
+       options.gradient.colors = read_color_stops(list);
+     }},
+    {"ease", Takes::word, "in",
+     [](Options& options, const std::string& name) {
+       if (!ease_named(name, options.gradient.shape.ease))
+         throw UsageError("--ease takes linear, in, out or in-out, not " +
+                          quoted_argument(name));
+     }},
+    {"mirror", Takes::nothing, "",
+     [](Options& options, const std::string&) {
+       options.gradient.shape.mirror = true;
+     }},
+    {"reverse", Takes::nothing, "",
+     [](Options& options, const std::string&) {
+       options.gradient.shape.reverse = true;
      }},
 };
 

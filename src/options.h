@@ -15,9 +15,9 @@
 struct Options {
   bool help = false;
   bool version = false;
-  std::optional<std::string> preview;     // the SVG file to write instead
-  bool show = false;                      // open the preview once written
-  GradientOptions gradient;               // --perpendicular, --blend, --colors
+  std::optional<std::string> preview;  // the SVG file to write instead
+  bool show = false;                   // open the preview once written
+  GradientOptions gradient;  // --perpendicular, --blend, --colors, --ease...
   std::vector<std::string> setting_args;  // every argument that is no option
 };
 

@@ -13,10 +13,12 @@
 // The options beyond the four settings; without them the output is the
 // classic one, byte for byte.
 struct GradientOptions {
-  bool perpendicular = false;       // bands across the segment, not hanging
-  std::optional<Blend> blend;       // steps unless colour stops are given
-  std::vector<int32_t> colors;      // colour stops, instead of s and e
+  bool perpendicular = false;  // bands across the segment, not hanging
+  // steps unless colour stops or an easing curve are given
+  std::optional<Blend> blend;
+  std::vector<ColorStop> colors;    // colour stops, instead of s and e
   bool start_or_end_given = false;  // an "s" or "e" setting was given
+  RampShape shape;                  // --ease, --mirror, --reverse
 };
 
 struct Plan {
@@ -29,8 +31,8 @@ struct Plan {
 
 // Throws a usage RunError for settings the run cannot use: fewer than one
 // band would rewrite the exchange file empty and so delete the user's
-// lines; colour stops together with s or e, more than two stops stepped,
-// and a blended colour outside 0 to 16777215 are contradictions.
+// lines; colour stops together with s or e are a contradiction, and so is
+// a gradient make_gradient refuses.
 Plan make_plan(const Settings& settings, const GradientOptions& options = {});
 
 // How far band j hangs below its segment: bands are stacked edge to edge,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "color_text.h"
 #include "preview_layout.h"
 #include "preview_summary.h"
 #include "raster.h"
@@ -50,7 +51,7 @@ void put_box(BlockWriter& out, double x, double y, double width,
 void put_polygon(BlockWriter& out, const Transform& t, const BandCorners& c,
                  int32_t color) {
   out.put("<polygon fill=\"");
-  out.put(svg_color(color));
+  out.put(hex_color(color));
   out.put("\" points=\"");
   bool first = true;
   for (const Point& corner : {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
@@ -74,11 +75,6 @@ void put_line(BlockWriter& out, const Transform& t, const Segment& s) {
   out.put("/>\n");
 }
 
-uint32_t rgb_of(int32_t packed) {
-  const auto bits = static_cast<uint32_t>(packed);
-  return ((bits & 0xff) << 16) | (bits & 0xff00) | ((bits >> 16) & 0xff);
-}
-
 // Most colours a table keeps; beyond, each pixel's colour is worked out,
 // which the canvas asks for once a pixel.
 constexpr int32_t kMostColorsKept = 1 << 16;
@@ -93,9 +89,9 @@ void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
   std::vector<uint32_t> kept;
   if (plan.band_count <= kMostColorsKept)
     for (int32_t j = 0; j < plan.band_count; ++j)
-      kept.push_back(rgb_of(plan_color(plan, j)));
+      kept.push_back(rgb_of_packed(plan_color(plan, j)));
   const std::function<uint32_t(int32_t)> band_rgb = [&](int32_t j) {
-    return kept.empty() ? rgb_of(plan_color(plan, j)) : kept[j];
+    return kept.empty() ? rgb_of_packed(plan_color(plan, j)) : kept[j];
   };
   const auto paint = [&](const BandCorners& c, int32_t bands,
                          const std::function<uint32_t(int32_t)>& rgb) {
@@ -121,7 +117,7 @@ void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
                           if (finite(c)) runs.emplace_back(c, color);
                         });
     for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
-      const uint32_t rgb = rgb_of(r->second);
+      const uint32_t rgb = rgb_of_packed(r->second);
       paint(r->first, 1, [rgb](int32_t) { return rgb; });
     }
   }
@@ -174,7 +170,7 @@ void put_legend(BlockWriter& out, const Layout& layout) {
       out.put(">" + s.label + "</text>\n");
       x += kCharWidth * static_cast<double>(s.label.size()) + 4;
     }
-    out.put("<rect id=\"" + s.id + "\" fill=\"" + svg_color(s.color) +
+    out.put("<rect id=\"" + s.id + "\" fill=\"" + hex_color(s.color) +
             "\" stroke=\"#202020\" stroke-width=\"0.5\"");
     put_box(out, x, top, kSwatch, kSwatch);
     out.put("/>\n");
@@ -184,12 +180,6 @@ void put_legend(BlockWriter& out, const Layout& layout) {
 }
 
 }  // namespace
-
-std::string svg_color(int32_t packed) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06x", rgb_of(packed));
-  return text;
-}
 
 uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
                        const BlockSink& sink) {

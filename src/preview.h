@@ -18,9 +18,6 @@
 #include "plan.h"
 #include "records.h"
 
-// "#rrggbb" of a packed colour; bytes above the third are ignored.
-std::string svg_color(int32_t packed);
-
 // Streams the SVG to `sink`. Returns the number of bands left out because a
 // corner is not finite.
 uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,

@@ -5,13 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "color_text.h"
 #include "preview.h"
 
 namespace {
-
-std::string color_words(int32_t packed) {
-  return std::to_string(packed) + " (" + svg_color(packed) + ")";
-}
 
 // At most six decimals, none that are zeros at the end: 333.333333, 15.
 std::string decimal_words(double value) {
@@ -55,7 +52,7 @@ std::string preview_summary(const Records& records, const Plan& plan,
   if (stops.size() > 2) {
     colours += " through " + std::to_string(stops.size()) + " stops (";
     for (size_t i = 0; i < stops.size(); ++i)
-      colours += (i ? ", " : "") + svg_color(stops[i]);
+      colours += (i ? ", " : "") + hex_color(stops[i]);
     colours += ")";
   }
   std::string summary =

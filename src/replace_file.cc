@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "exchange_file.h"
 #include "file_system.h"
 #include "message.h"
 #include "temp_file.h"
@@ -11,10 +10,6 @@ namespace {
 
 // Linux's own limit on links followed in one lookup.
 constexpr int kMaxLinks = 40;
-
-std::string quoted(const fs::path& path) {
-  return quoted_text(path.u8string());
-}
 
 // The file the bytes live in: a link is followed, one step at a time and
 // relative to the link's own directory, so that no absolute working
@@ -27,21 +22,21 @@ fs::path resolve_links(const fs::path& path) {
     if (!stat_path(current, false, stamp, error)) {
       if (error == std::errc::no_such_file_or_directory) return current;
       if (error == std::errc::filename_too_long)
-        throw RunError("the name " + quoted(current) +
+        throw RunError("the name " + quoted_path(current) +
                        " is longer than the system allows");
       throw RunError((step == 0 ? "cannot read the status of "
                                 : "cannot follow the link ") +
-                     quoted(path) + ": " + error_text(error));
+                     quoted_path(path) + ": " + error_text(error));
     }
     if (!stamp.link) return current;
     std::string target;
     if (!read_link(current, target, error))
-      throw RunError("cannot follow the link " + quoted(path) + ": " +
+      throw RunError("cannot follow the link " + quoted_path(path) + ": " +
                      error_text(error));
     const fs::path next = fs::u8path(target);
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
-  throw RunError("cannot follow the link " + quoted(path) +
+  throw RunError("cannot follow the link " + quoted_path(path) +
                  ": too many links in a row");
 }
 
@@ -83,8 +78,8 @@ void check_unchanged(const fs::path& path, const FileStamp& read) {
   } else if (error == std::errc::no_such_file_or_directory) {
     throw RunError(changed_while_read(path));
   } else {
-    throw RunError("cannot read the status of " + quoted_text(path.u8string()) +
-                   ": " + error_text(error));
+    throw RunError("cannot read the status of " + quoted_path(path) + ": " +
+                   error_text(error));
   }
 }
 

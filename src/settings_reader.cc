@@ -4,41 +4,21 @@
 
 #include <charconv>
 
+#include "color_text.h"
 #include "message.h"
 #include "number_reader.h"
 
 namespace {
 
-std::string lowercase_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-         (c >= 'A' && c <= 'F');
-}
-
-// "#rrggbb": red, green and blue as on screen, packed low byte red.
-bool read_hex_color(std::string_view text, int32_t& color) {
-  if (text.size() != 7 || text[0] != '#') return false;
-  for (size_t i = 1; i < 7; ++i)
-    if (!is_hex_digit(text[i])) return false;
-  uint32_t rgb = 0;
-  std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
-  color = static_cast<int32_t>(((rgb >> 16) & 0xff) | (rgb & 0xff00) |
-                               ((rgb & 0xff) << 16));
-  return true;
+// A colour written by its look, "#f00", "#ff0000" or "red", rather than
+// as a number: the number reading keeps everything that starts with a
+// digit, a sign or white space.
+bool names_a_color(std::string_view text) {
+  return !text.empty() &&
+         (text[0] == '#' || (text[0] >= 'a' && text[0] <= 'z'));
 }
 
 }  // namespace
-
-bool read_color(std::string_view text, int32_t& color) {
-  if (!text.empty() && text[0] == '#') return read_hex_color(text, color);
-  const auto [end, ec] = read_int32(text, color);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 SettingsRead read_settings(const std::vector<std::string>& args,
                            Settings& settings) {
@@ -54,11 +34,15 @@ SettingsRead read_settings(const std::vector<std::string>& args,
     const std::string_view text = std::string_view(arg).substr(1);
     const bool color = letter == 's' || letter == 'e';
     read.start_or_end_given = read.start_or_end_given || color;
-    if (color && !text.empty() && text[0] == '#') {
-      if (!read_hex_color(text, value))
-        throw UsageError("the colour " + quoted_argument(original) +
-                         " is not of the form #rrggbb (six hex digits, red "
-                         "first)");
+    if (color && names_a_color(text)) {
+      if (!read_named_color(text, value)) {
+        const std::string_view given = std::string_view(original).substr(1);
+        // "show" typed without dashes reads as a colour name.
+        const bool word = given[0] != '#';
+        throw UsageError("the colour " + quoted_argument(given) + " in " +
+                         quoted_argument(original) + " " + not_a_color(given) +
+                         (word ? "; for the usage, run gradbands --help" : ""));
+      }
       (letter == 's' ? settings.start_color : settings.end_color) = value;
       continue;
     }

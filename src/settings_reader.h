@@ -1,5 +1,6 @@
 // The settings on the command line: each a letter (s, e, n or h, either
-// case) followed directly by a decimal integer, or for a colour "#rrggbb";
+// case) followed directly by a decimal integer, or for a colour "#rrggbb",
+// "#rgb" or a colour name;
 // an argument that is neither an option nor a setting is ignored. A value
 // that cannot be read is a usage error before any file is touched, so a
 // typo never costs the user a drawing.
@@ -22,11 +23,8 @@ struct SettingsRead {
 
 // Overwrites the fields of `settings` named by `args` (the arguments left
 // once the options are taken out), later arguments winning. A colour may
-// also be given as "#rrggbb", red first as on screen ("s#ff0000" is s255).
+// also be given as read_named_color reads it, "#rrggbb", "#rgb" or a CSS
+// colour name, red first as on screen ("s#ff0000" and "sred" are s255).
 // Throws a usage RunError naming the argument when a value cannot be read.
 SettingsRead read_settings(const std::vector<std::string>& args,
                            Settings& settings);
-
-// Reads a colour as a setting or --colors gives it: a decimal packed
-// colour or "#rrggbb". False when it is neither.
-bool read_color(std::string_view text, int32_t& color);

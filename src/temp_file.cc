@@ -271,8 +271,7 @@ void TempFile::keep_rescued_copy(const std::string& why) {
   const fs::path& kept =
       rename_no_replace(path_, rescued, error) ? rescued : path_;
   throw RunError("cannot rewrite " + shown_ + " in place (" + why +
-                     "); its new content is kept in " +
-                     quoted_text(kept.u8string()),
+                     "); its new content is kept in " + quoted_path(kept),
                  false);
 }
 
@@ -286,7 +285,7 @@ std::string TempFile::roll_back() {
                        error == std::errc::no_such_file_or_directory;
   disarm_cleanup();
   if (removed) return "";
-  return "; its temporary file " + quoted_text(path_.u8string()) + " (" +
+  return "; its temporary file " + quoted_path(path_) + " (" +
          size_words(size_) + ") could not be removed (" + error_text(error) +
          ") and is left behind";
 }

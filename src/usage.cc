@@ -5,19 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "color_text.h"
 #include "exchange_file.h"
 #include "settings.h"
-
-namespace {
-
-// "5658198 (0x565656)": the decimal a user types and the hex it packs.
-std::string color_words(int32_t packed) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%06X", static_cast<unsigned>(packed));
-  return std::to_string(packed) + " (" + hex + ")";
-}
-
-}  // namespace
 
 std::string usage_text() {
   const std::string file = kExchangeFileName;

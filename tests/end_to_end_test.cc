@@ -157,10 +157,49 @@ TEST(GradientOptions, BadValuesAreUsageErrors) {
       {{"--colors=0,255", "s5"}, "leave out the s and e settings"},
       {{"--colors=0,255,65280", "--blend=steps"}, "--blend=steps"},
       {{"--blend=oklab", "s-1"}, "outside 0 to 16777215"},
+      {{"n2", "--colors=#000,#fff,#f00"}, "need at least 3 bands"},
+      {{"--colors=#000,#fff@60,#f00@50"}, "positions must not go backwards"},
+      {{"--ease=fast"}, "--ease takes linear, in, out or in-out"},
+      {{"--ease=in", "--blend=steps"}, "--ease needs --blend=rgb"},
+      {{"sbleu"}, "the nearest is \"blue\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     expect_unchanged(run_host(original, c.args), 2, original, c.says);
+  }
+}
+
+// The colour records of a run on one segment, in order.
+std::vector<std::string> colour_records(const std::string& exchange_file) {
+  std::vector<std::string> records;
+  for (size_t at = exchange_file.find("lc10 "); at != std::string::npos;
+       at = exchange_file.find("lc10 ", at + 1))
+    records.push_back(
+        exchange_file.substr(at + 5, exchange_file.find('\r', at) - at - 5));
+  return records;
+}
+
+TEST(GradientOptions, StopsMirrorReverseAndEase) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> colours;
+  } cases[] = {
+      // The middle stop lands on band 3 of 0 to 5, exactly #f5f5f5.
+      {{"n6", "--colors=#1d4ed8,#f5f5f5,#dc2626"},
+       {"14175773", "14845541", "15449517", "16119285", "9342697", "2500316"}},
+      {{"n4", "--colors=red,white@25,#00f"},
+       {"255", "16777215", "16744576", "16711680"}},
+      {{"n5", "/MIRROR", "s#000", "e#fff", "--blend=rgb"},
+       {"0", "8421504", "16777215", "8421504", "0"}},
+      // Steps from the end colour, whole steps of 127 toward the start.
+      {{"n3", "--reverse", "sred", "eblue"}, {"16711680", "8388735", "65790"}},
+      {{"n3", "--ease=in", "s#000", "e#fff"}, {"0", "5263440", "16777215"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const HostRun run = run_host(" 0 0 100 0\r\n", c.args);
+    expect_success(run);
+    EXPECT_EQ(colour_records(run.exchange_file.value_or("")), c.colours);
   }
 }
 

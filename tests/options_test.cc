@@ -23,8 +23,13 @@ std::string read(const std::vector<std::string>& args) {
     if (o.gradient.perpendicular) add("perpendicular");
     if (o.gradient.blend)
       add(std::string("blend=") + blend_name(*o.gradient.blend));
-    for (int32_t color : o.gradient.colors)
-      add("color=" + std::to_string(color));
+    for (const ColorStop& stop : o.gradient.colors)
+      add("color=" + std::to_string(stop.color) +
+          (stop.at ? "@" + std::to_string(*stop.at) : ""));
+    if (o.gradient.shape.ease != Ease::linear)
+      add(std::string("ease=") + ease_name(o.gradient.shape.ease));
+    if (o.gradient.shape.mirror) add("mirror");
+    if (o.gradient.shape.reverse) add("reverse");
     for (const std::string& arg : o.setting_args) add("rest=" + arg);
     return words;
   } catch (const RunError& e) {
@@ -72,6 +77,12 @@ TEST(ReadOptions, Spellings) {
       {{"/Perpendicular"}, "perpendicular"},
       {{"/colors:#ff0000,#0000FF"}, "color=255 color=16711680"},
       {{"--colors=#ff0000,255,#0000ff"}, "color=255 color=255 color=16711680"},
+      {{"/colors:red,#00f@40"}, "color=255 color=16711680@40000000"},
+      {{"--ease=in-out"}, "ease=in-out"},
+      {{"/EASE:Out", "--ease=in"}, "ease=in"},
+      {{"--ease=linear"}, ""},
+      {{"--mirror", "-Reverse"}, "mirror reverse"},
+      {{"/mirror", "/reverse"}, "mirror reverse"},
       // Not shaped like an option: left for the settings, which ignore
       // what they do not know.
       {{"x5", "usage", "n3", "", "-", "/", "--", "--5", "-5", "/5", "-#1"},
@@ -104,6 +115,8 @@ TEST(ReadOptions, Spellings) {
       // A value where none belongs, or none where one must be.
       {{"/help:x"}, "--help takes no value, not \"/help:x\""},
       {{"--show=yes"}, "--show takes no value"},
+      {{"--mirror=yes"}, "--mirror takes no value"},
+      {{"--ease", "in"}, "as in \"--ease=in\""},
       {{"--blend", "rgb"},
        "--blend needs its value after \"=\", as in \"--blend=rgb\""},
       {{"/blend", "OKLAB"}, "as in \"--blend=OKLAB\""},
@@ -141,9 +154,11 @@ TEST(ReadOptions, BadGradientValues) {
           return list;
         }()},
        "2 to 16 colours, not 17"},
-      {{"--colors=#ff000,0"}, "not \"#ff000\""},
-      {{"--colors=1,,2"}, "not \"\""},
-      {{"--colors=12abc,0"}, "not \"12abc\""},
+      {{"--colors=#ff000,0"}, "\"#ff000\" is not of the form #rgb or #rrggbb"},
+      {{"--colors=1,,2"}, "\"\" is not a colour"},
+      {{"--colors=12abc,0"}, "\"12abc\" is not a colour"},
+      {{"--ease=ease-in"}, "--ease takes linear, in, out or in-out"},
+      {{"--ease="}, "--ease takes linear, in, out or in-out"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(testing::PrintToString(c.args));

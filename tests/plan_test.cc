@@ -38,10 +38,10 @@ TEST(MakePlan, NeedsAtLeastOneBand) {
 TEST(MakePlan, GradientOptionsThatContradict) {
   Settings settings;
   GradientOptions stops_and_start;
-  stops_and_start.colors = {0, 255};
+  stops_and_start.colors = evenly_spread({0, 255});
   stops_and_start.start_or_end_given = true;
   GradientOptions stepped_stops;
-  stepped_stops.colors = {0, 255, 65280};
+  stepped_stops.colors = evenly_spread({0, 255, 65280});
   stepped_stops.blend = Blend::steps;
   GradientOptions out_of_range;
   out_of_range.blend = Blend::oklab;
@@ -68,7 +68,7 @@ TEST(MakePlan, GradientOptionsThatContradict) {
   EXPECT_NO_THROW(make_plan(negative));
   // Stops blend in rgb unless told otherwise.
   GradientOptions stops;
-  stops.colors = {0, 255, 65280};
+  stops.colors = evenly_spread({0, 255, 65280});
   EXPECT_EQ(make_plan(settings, stops).gradient.blend, Blend::rgb);
   EXPECT_EQ(make_plan(settings, stops).end_color, 65280);
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "band_output.h"
+#include "color_text.h"
 #include "png_reader.h"
 #include "xml_reader.h"
 
@@ -31,19 +32,6 @@ std::string from_base64(const std::string& text) {
     }
   }
   return bytes;
-}
-
-TEST(SvgColor, LowByteIsRed) {
-  const struct {
-    int32_t packed;
-    const char* color;
-  } cases[] = {
-      {0x0000FF, "#ff0000"}, {0x00FF00, "#00ff00"},  {0xFF0000, "#0000ff"},
-      {5658198, "#565656"},  {0x123456, "#563412"},  {-1, "#ffffff"},
-      {16777216, "#000000"}, {INT32_MIN, "#000000"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(svg_color(c.packed), c.color) << c.packed;
 }
 
 struct Picture {
@@ -121,7 +109,7 @@ TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
     std::istringstream lines(run);
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("lc10 ", 0) == 0)
-        colors.push_back(svg_color(std::stoi(line.substr(5))));
+        colors.push_back(hex_color(std::stoi(line.substr(5))));
       else
         corners.push_back(numbers_in(line.substr(3)));
     }
@@ -171,14 +159,14 @@ TEST(Preview, LegendAtItsOwnSize) {
       preview_of({{0, 0, 100, 0}}, plan_of(7, 45, 0x0000FF, 0x00FF00));
   EXPECT_EQ(with_id(stepped, "start-swatch")->attributes.at("fill"), "#ff0000");
   EXPECT_EQ(with_id(stepped, "last-swatch")->attributes.at("fill"),
-            svg_color(band_color(prepare_ramp(0x0000FF, 0x00FF00, 7), 6)));
+            hex_color(band_color(prepare_ramp(0x0000FF, 0x00FF00, 7), 6)));
   EXPECT_EQ(with_id(stepped, "end-swatch")->attributes.at("fill"), "#00ff00");
   EXPECT_THAT(
       with_id(stepped, "legend-title")->text,
       testing::StartsWith("7 bands per segment, steps blend, hanging down"));
 
   GradientOptions stops;
-  stops.colors = {0x0000FF, 0x00FFFF, 0xFF0000};
+  stops.colors = evenly_spread({0x0000FF, 0x00FFFF, 0xFF0000});
   stops.blend = Blend::oklab;
   stops.perpendicular = true;
   const Picture blended =
@@ -188,7 +176,7 @@ TEST(Preview, LegendAtItsOwnSize) {
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(with_id(blended, "stop-swatch-" + std::to_string(i))
                   ->attributes.at("fill"),
-              svg_color(stops.colors[i]));
+              hex_color(stops.colors[i].color));
   EXPECT_THAT(with_id(blended, "legend-title")->text,
               testing::HasSubstr("oklab blend, across the segments"));
   for (const Picture* p : {&stepped, &blended})
@@ -297,7 +285,7 @@ TEST(Preview, ManyBandsAreOneImage) {
                                      3];
     char seen[8];
     std::snprintf(seen, sizeof seen, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
-    EXPECT_EQ(seen, svg_color(plan_color(plan, static_cast<int32_t>(band))))
+    EXPECT_EQ(seen, hex_color(plan_color(plan, static_cast<int32_t>(band))))
         << "band " << band;
   }
 }

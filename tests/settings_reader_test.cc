@@ -71,8 +71,18 @@ TEST(ReadSettings, ColoursAsOnScreen) {
     const char* arg;
     int32_t start;
   } cases[] = {
-      {"s#ff0000", 255},      {"s#00FF00", 0x00FF00}, {"S#0000ff", 0xFF0000},
-      {"s#123456", 0x563412}, {"s#000000", 0},
+      {"s#ff0000", 255},
+      {"s#00FF00", 0x00FF00},
+      {"S#0000ff", 0xFF0000},
+      {"s#123456", 0x563412},
+      {"s#000000", 0},
+      {"s#f00", 255},
+      {"sred", 255},
+      {"SSteelBlue", 0xB48246},
+      // Anything that starts with a digit, a sign or a space is a number.
+      {"s+5", 5},
+      {"s-0", 0},
+      {"s 7", 7},
   };
   for (const auto& c : cases)
     EXPECT_EQ(applied({c.arg}).start_color, c.start) << c.arg;
@@ -85,6 +95,25 @@ TEST(ReadSettings, ColoursAsOnScreen) {
     } catch (const RunError& e) {
       EXPECT_EQ(e.kind, Failure::usage);
       EXPECT_THAT(e.what(), testing::HasSubstr("#rrggbb")) << arg;
+    }
+  }
+  const struct {
+    const char* arg;
+    const char* says;
+  } names[] = {
+      {"ebleu",
+       "the colour \"bleu\" in \"ebleu\" is not a colour name; the "
+       "nearest is \"blue\""},
+      {"sLightGray1", "nearest is \"lightgray\""},
+      {"show", "nearest is \"snow\"; for the usage, run gradbands --help"},
+  };
+  for (const auto& c : names) {
+    try {
+      applied({c.arg});
+      ADD_FAILURE() << c.arg << " was accepted";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind, Failure::usage);
+      EXPECT_THAT(e.what(), testing::HasSubstr(c.says)) << c.arg;
     }
   }
   // Only colours take the form: "n#5" is a bad number as before.
