@@ -70,12 +70,22 @@ ExchangeFile read_exchange_file(const fs::path& path) {
     }
     // The end must be where the size said: one more byte means it grew.
     char probe;
-    std::error_code ignored;
-    same = filled == bytes.size() && read_ok &&
-           read_some(fd, &probe, 1, ignored) == 0;
+    same = filled == bytes.size() && read_ok;
+    if (same) {
+      const long more = read_some(fd, &probe, 1, error);
+      read_ok = more >= 0;
+      same = more == 0;
+    }
     FileStamp after;
-    same = same && stat_descriptor(fd, after, ignored) &&
-           after.size == opened.size && after.mtime_ns == opened.mtime_ns;
+    if (same && !stat_descriptor(fd, after, error)) {
+      std::error_code ignored;
+      close_file(fd, ignored);
+      throw RunError("cannot read the status of " + quoted_path(path) + ": " +
+                     error_text(error));
+    }
+    same = same && after.size == opened.size &&
+           after.mtime_ns == opened.mtime_ns &&
+           after.ctime_ns == opened.ctime_ns;
   }
   std::error_code ignored;
   close_file(fd, ignored);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <vector>
 
@@ -30,6 +31,8 @@ FileStamp stamp_of(const struct stat& st) {
   stamp.size = static_cast<uint64_t>(st.st_size);
   stamp.mtime_ns =
       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.ctime_ns =
+      static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
   stamp.owner = st.st_uid;
@@ -54,27 +57,58 @@ void on_signal(int signal_number) {
   std::raise(signal_number);
 }
 
+int64_t steady_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The coarsest step a file system could have rounded `time_ns` to, as its
+// digits tell: a time in whole seconds may come from one that keeps two
+// (FAT), and fine times end in digits other than zeros.
+int64_t step_of(int64_t time_ns) {
+  constexpr int64_t kSecond = 1000000000;
+  const int64_t below_second = ((time_ns % kSecond) + kSecond) % kSecond;
+  if (below_second == 0) return 2 * kSecond;
+  int64_t step = 1;
+  while (below_second % (step * 10) == 0) step *= 10;
+  return step;
+}
+
 }  // namespace
 
 bool stat_path(const fs::path& path, bool follow, FileStamp& stamp,
                std::error_code& error) {
   struct stat st {};
+  const int64_t taken = steady_now_ns();
   if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
     error = last_error();
     return false;
   }
   stamp = stamp_of(st);
+  stamp.taken_ns = taken;
   return true;
 }
 
 bool stat_descriptor(int fd, FileStamp& stamp, std::error_code& error) {
   struct stat st {};
+  const int64_t taken = steady_now_ns();
   if (fstat(fd, &st) != 0) {
     error = last_error();
     return false;
   }
   stamp = stamp_of(st);
+  stamp.taken_ns = taken;
   return true;
+}
+
+bool stamp_rules_out_change(const FileStamp& read, const FileStamp& fresh) {
+  // No file system says how fine its times are: the times of both files
+  // show it, a coarse one making them all end in zeros.
+  const int64_t step =
+      std::max({step_of(read.mtime_ns), step_of(read.ctime_ns),
+                step_of(fresh.mtime_ns), step_of(fresh.ctime_ns)});
+  return later_change_shows(read, fresh, step);
 }
 
 namespace {

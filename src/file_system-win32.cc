@@ -96,6 +96,12 @@ BOOL WINAPI on_console_event(DWORD) {
 
 }  // namespace
 
+bool stamp_rules_out_change(const FileStamp&, const FileStamp&) {
+  // Not yet told how fine a volume's times are (FAT keeps two seconds):
+  // the bytes are always compared.
+  return false;
+}
+
 bool stat_path(const fs::path& path, bool, FileStamp& stamp,
                std::error_code& error) {
   struct _stat64 st;

@@ -25,6 +25,12 @@ struct FileStamp {
   bool link = false;
   uint64_t size = 0;
   int64_t mtime_ns = 0;
+  // The last change to its bytes or status, which no program can set back
+  // as it can the modification time; 0 where the platform has none.
+  int64_t ctime_ns = 0;
+  // When the status was asked for (a steady clock, before the call); 0
+  // where the platform does not tell.
+  int64_t taken_ns = 0;
   uint64_t device = 0, inode = 0;
   uint32_t owner = 0, group = 0;
   uint32_t mode = 0;  // permission bits
@@ -34,6 +40,21 @@ struct FileStamp {
 bool stat_path(const fs::path& path, bool follow, FileStamp& stamp,
                std::error_code& error);
 bool stat_descriptor(int fd, FileStamp& stamp, std::error_code& error);
+
+// Whether `read`, the stamp of a file, shows every change made to that file
+// since it was taken: any later change must then give it another stamp.
+// `fresh` is the stamp of a file just made beside it on the same file
+// system, whose times tell what that file system's clock said then. False
+// where the stamps cannot rule a change out (times recorded in steps
+// coarser than the time since the file last changed, a change within the
+// run, a platform that cannot tell): only the bytes can show it then.
+bool stamp_rules_out_change(const FileStamp& read, const FileStamp& fresh);
+// The arithmetic of that answer for a file system that records times in
+// steps of `step_ns`, for either platform to use: true when the file
+// system's clock, at the least, had moved a whole step past the file's last
+// change when `read` was taken.
+bool later_change_shows(const FileStamp& read, const FileStamp& fresh,
+                        int64_t step_ns);
 
 int open_for_reading(const fs::path& path, std::error_code& error);
 // Creates `path` for writing only if it does not exist, readable and

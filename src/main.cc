@@ -136,6 +136,7 @@ Outcome run(const std::vector<std::string>& args) {
                       quoted_text(kExchangeFileName));
     ReplaceChecks checks;
     checks.read = &file.stamp;
+    checks.read_bytes = file.bytes;
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName),
         least_output_size(records.segments.size(), plan),

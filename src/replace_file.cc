@@ -1,9 +1,12 @@
 #include "replace_file.h"
 
+#include <new>
+#include <optional>
 #include <system_error>
 
 #include "file_system.h"
 #include "message.h"
+#include "still_as_read.h"
 #include "temp_file.h"
 
 namespace {
@@ -57,30 +60,10 @@ std::string not_writable(const std::string& shown,
          " may be written: " + error_text(error);
 }
 
-bool same_file_as_read(const FileStamp& now, const FileStamp& read) {
-  return now.regular && now.device == read.device && now.inode == read.inode &&
-         now.size == read.size && now.mtime_ns == read.mtime_ns;
-}
-
 bool still_the_one_read(const fs::path& path, const FileStamp& read) {
   FileStamp now;
   std::error_code error;
-  return stat_path(path, true, now, error) && same_file_as_read(now, read);
-}
-
-// Just before the rename: the file is still the one that was read. What
-// remains is the moment between this check and the rename.
-void check_unchanged(const fs::path& path, const FileStamp& read) {
-  FileStamp now;
-  std::error_code error;
-  if (stat_path(path, true, now, error)) {
-    if (!same_file_as_read(now, read)) throw RunError(changed_while_read(path));
-  } else if (error == std::errc::no_such_file_or_directory) {
-    throw RunError(changed_while_read(path));
-  } else {
-    throw RunError("cannot read the status of " + quoted_path(path) + ": " +
-                   error_text(error));
-  }
+  return stat_path(path, true, now, error) && same_stamp(now, read);
 }
 
 }  // namespace
@@ -133,24 +116,35 @@ void replace_file(const fs::path& path, const std::string& shown,
                   uint64_t new_size,
                   const std::function<void(const PositionedSink&)>& produce,
                   const ReplaceChecks& checks) {
-  const ReplaceTarget target = check_replaceable(path, shown, new_size);
-  remove_leftover_temp_files(target.file);
-  TempFile temp(target.file, shown);
   const FileStamp* read = checks.read;
+  std::optional<TempFile> temp;
+  // What the failure is reported as: a file changed meanwhile is the real
+  // cause of what failed on it; and the temporary file left behind, if it
+  // could not be removed, is named.
+  const auto reported = [&](RunError failure) {
+    if (read && !still_the_one_read(path, *read))
+      failure = RunError(changed_while_read(path));
+    const std::string left = temp ? temp->roll_back() : "";
+    return RunError(failure.what() + left, failure.file_unchanged,
+                    failure.kind);
+  };
   try {
+    const ReplaceTarget target = check_replaceable(path, shown, new_size);
+    // The file was read, so it exists: missing now, it was moved or removed
+    // meanwhile, and a new file would not have its owner and rights.
+    if (read && !target.exists) throw RunError(changed_while_read(path));
+    remove_leftover_temp_files(target.file);
+    temp.emplace(target.file, shown);
     produce([&](uint64_t offset, std::string_view block) {
-      temp.write_at(offset, block);
+      temp->write_at(offset, block);
     });
-    temp.finish(target.exists ? &target.old : nullptr, default_mode());
-    if (read) check_unchanged(path, *read);
-    temp.commit();
+    temp->finish(target.exists ? &target.old : nullptr, default_mode());
+    if (read)
+      check_still_as_read(path, *read, checks.read_bytes, temp->created());
+    temp->commit();
   } catch (const RunError& e) {
-    // A file swapped or changed meanwhile is the real cause of what failed
-    // on it.
-    const std::string what = read && !still_the_one_read(path, *read)
-                                 ? changed_while_read(path)
-                                 : std::string(e.what());
-    const std::string left = temp.roll_back();
-    throw RunError(what + left, e.file_unchanged, e.kind);
+    throw reported(e);
+  } catch (const std::bad_alloc&) {
+    throw reported(RunError("not enough memory to write the new " + shown));
   }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "block_writer.h"
 #include "file_system.h"
@@ -33,6 +34,9 @@ struct ReplaceChecks {
   // and modification time, just before it is replaced: a write made
   // meanwhile stops the run instead of being lost.
   const FileStamp* read = nullptr;
+  // The bytes read: where the stamps cannot rule a change out (coarse
+  // timestamps, a change within the run), the file must still hold these.
+  std::string_view read_bytes;
 };
 
 // Checks as check_replaceable does, then writes what `produce` sends to

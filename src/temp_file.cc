@@ -98,7 +98,7 @@ TempFile::TempFile(const fs::path& target, std::string shown)
                        ": its directory is not writable (the file itself may "
                        "be), so no new version can be made beside it");
       throw RunError("cannot create a temporary file beside " + shown_ + ": " +
-                     error_text(error));
+                     reason(error));
     }
     fd_ = fd;
     path_ = std::move(path);
@@ -126,6 +126,7 @@ TempFile::TempFile(const fs::path& target, std::string shown)
       fd_ = -1;
       continue;
     }
+    created_ = open;
     arm_cleanup(path_, fd_);
     return;
   }

@@ -53,6 +53,8 @@ class TempFile {
   // Returns "" when the file is gone, or else a clause for the message
   // naming the file left behind, its size and why it stayed.
   std::string roll_back();
+  // Its status when it was made: its times are the file system's clock.
+  const FileStamp& created() const { return created_; }
 
  private:
   bool reserve_up_to(uint64_t end, std::error_code& error);
@@ -64,6 +66,7 @@ class TempFile {
   std::string shown_;
   std::filesystem::path path_;
   int fd_ = -1;
+  FileStamp created_;
   std::mutex mutex_;   // guards size_ and reserved_ while writes run
   uint64_t size_ = 0;  // the end of the bytes written
   uint64_t reserved_ = 0;

@@ -1,6 +1,7 @@
 // Between the read and the rename: a file changed meanwhile, a temporary
 // file that cannot be removed, owners and attributes carried over, and
 // the failures of locking, closing and creating threads, end to end.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -61,6 +62,21 @@ TEST(ChangedAfterTheRead, StopsAndKeepsTheChange) {
        [&](const std::string& path) {
          EXPECT_EQ(read_bytes(path), original + " 1 2 3 4\r\n");
        }},
+      // Its modification time put back as it was: only the status-change
+      // time, which no program can set, still shows the edit.
+      {"a same-size edit with its time set back",
+       [](const std::string& path) {
+         struct stat before {};
+         ASSERT_EQ(stat(path.c_str(), &before), 0);
+         std::string bytes = read_bytes(path);
+         bytes[bytes.size() - 3] = '9';
+         write_bytes(path, bytes);
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       },
+       [&](const std::string& path) {
+         EXPECT_EQ(read_bytes(path).substr(original.size() - 3), "9\r\n");
+       }},
       {"swapped for a FIFO",
        [](const std::string& path) {
          fs::remove(path);
@@ -100,6 +116,108 @@ TEST(ChangedAfterTheRead, StopsAndKeepsTheChange) {
     EXPECT_THAT(run.standard_error,
                 HasSubstr("changed while it was being read"));
     EXPECT_THAT(run.other_files, testing::IsEmpty());
+  }
+}
+
+// A file system whose timestamps count whole seconds, made for the test:
+// ext4 with 128-byte inodes on a loop device. `why` says what is missing
+// when it cannot be had.
+struct CoarseTimestampDisk {
+  CoarseTimestampDisk() {
+    if (geteuid() != 0) {
+      why = "mounting a loop device needs root";
+      return;
+    }
+    if (!have_tool("mkfs.ext4") || !have_tool("mount")) {
+      why = "mkfs.ext4 or mount is not installed";
+      return;
+    }
+    const std::string image = scratch / "disk.img";
+    mount_point = scratch / "disk";
+    fs::create_directory(mount_point);
+    const std::string make = "truncate -s 64M " + image +
+                             " && mkfs.ext4 -q -F -I 128 " + image +
+                             " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+      why = "mkfs.ext4 -I 128 failed";
+      return;
+    }
+    mounted = std::system(("mount -o loop " + image + " " + mount_point +
+                           " >/dev/null 2>&1")
+                              .c_str()) == 0;
+    if (!mounted) why = "no loop device can be mounted here";
+  }
+  ~CoarseTimestampDisk() {
+    if (mounted) std::system(("umount " + mount_point).c_str());
+  }
+  CoarseTimestampDisk(const CoarseTimestampDisk&) = delete;
+  CoarseTimestampDisk& operator=(const CoarseTimestampDisk&) = delete;
+
+  ScopedTempDir scratch;
+  std::string mount_point;
+  bool mounted = false;
+  std::string why;
+};
+
+// With whole-second times a same-size edit in place keeps the file's
+// stamp: the bytes show it.
+TEST(ChangedAfterTheRead, ASameSizeEditOnCoarseTimestamps) {
+  SKIP_ON_WINDOWS_BUILD("a Linux file system on a loop device");
+  SKIP_WITHOUT("strace");
+  const CoarseTimestampDisk disk;
+  if (!disk.mounted) GTEST_SKIP() << disk.why;
+  const std::string dir = disk.mount_point + "/host";
+  fs::create_directory(dir);
+  const std::string path = dir + "/jwc_temp.txt";
+  const std::string original = records(2000);
+  std::string edited = original;
+  edited[edited.size() - 3] = '9';
+  const std::optional<std::string> converted =
+      run_host(original, {}).exchange_file;
+  for (const bool edit : {true, false}) {
+    SCOPED_TRACE(edit ? "edited" : "not edited");
+    // The edit must come within the second the file was written in, or its
+    // time alone would show it: start just after a second begins, and try
+    // again when the run was too slow for that.
+    bool same_second = false;
+    for (int attempt = 0; attempt < 5 && !same_second; ++attempt) {
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      std::this_thread::sleep_for(std::chrono::seconds(1) -
+                                  (now % std::chrono::seconds(1)) +
+                                  std::chrono::milliseconds(10));
+      write_bytes(path, original);
+      struct stat before {};
+      ASSERT_EQ(stat(path.c_str(), &before), 0);
+      ASSERT_EQ(before.st_mtim.tv_nsec, 0) << "the times are not coarse";
+      HostOptions options;
+      options.prefix = strace_injecting(
+          std::vector<std::string>{"fchmod:delay_enter=300000"});
+      options.while_running = [&](const std::string& in) {
+        if (!edit) return;
+        wait_for_temp_file(in);
+        // In place, as another program would.
+        std::string bytes = read_bytes(path);
+        bytes[bytes.size() - 3] = '9';
+        write_bytes(path, bytes);
+        struct stat edited_stat {};
+        same_second = stat(path.c_str(), &edited_stat) == 0 &&
+                      edited_stat.st_mtim.tv_sec == before.st_mtim.tv_sec;
+      };
+      const HostRun run = run_in_dir(dir, program_command(), options);
+      if (edit && !same_second) continue;
+      same_second = true;
+      if (edit) {
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_THAT(run.standard_error,
+                    HasSubstr("changed while it was being read"));
+        EXPECT_EQ(read_bytes(path), edited) << "the edit is kept";
+      } else {
+        EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+        EXPECT_TRUE(read_bytes(path) == converted) << "not the conversion";
+      }
+      EXPECT_EQ(directory_names(dir), std::vector<std::string>{"jwc_temp.txt"});
+    }
+    EXPECT_TRUE(same_second) << "no edit came within the second";
   }
 }
 
@@ -284,6 +402,10 @@ TEST(CreateAndArm, FailuresAndSignalsLeaveNothing) {
       {"its status fails",
        "newfstatat:error=EIO:when=" + std::to_string(temp_status_call), 0,
        "cannot read the status of the temporary file"},
+      {"the disk is full",
+       "openat:error=ENOSPC:when=" + std::to_string(create_call), 0,
+       "cannot create a temporary file beside \"jwc_temp.txt\": the disk is "
+       "full"},
       {"a signal at the lock", "flock:signal=SIGTERM:when=1", SIGTERM, ""},
       {"a signal at the create",
        "openat:signal=SIGTERM:when=" + std::to_string(create_call), SIGTERM,

@@ -357,6 +357,9 @@ TEST(Faults, InjectedSystemCallFailures) {
     std::vector<std::string> prefix;
     std::vector<std::string> args;
     const char* says;
+    // "future": times an hour ahead; "keep": a mode and owner a file made
+    // anew would not have.
+    std::string setup = "";
   } cases[] = {
       {"status",
        strace_injecting(status_fails(original, old_file_status(), "EIO"), true),
@@ -380,6 +383,26 @@ TEST(Faults, InjectedSystemCallFailures) {
        strace_injecting("read:error=EIO:when=1", true),
        {},
        "cannot read \"jwc_temp.txt\""},
+      // The read that finds the end, and the one that checks the bytes
+      // again before the rename (made because the file's times are in the
+      // future, so cannot rule a change out).
+      {"read error at the end",
+       strace_injecting("read:error=EIO:when=2", true),
+       {},
+       "cannot read \"jwc_temp.txt\": Input/output error"},
+      {"read error on the last check",
+       strace_injecting("read:error=EIO:when=3", true),
+       {},
+       "cannot read \"jwc_temp.txt\" again to check that no other program "
+       "changed it: Input/output error",
+       "future"},
+      // Renamed away and back while the run starts: the file read is gone.
+      {"the file missing after the read",
+       strace_injecting(status_fails(original, old_file_status(), "ENOENT"),
+                        true),
+       {},
+       "changed while it was being read",
+       "keep"},
       // Later blocks of a large output are formatted on worker threads.
       {"write error on threads",
        strace_injecting("pwrite64:error=ENOSPC:when=3"),
@@ -395,7 +418,34 @@ TEST(Faults, InjectedSystemCallFailures) {
     SKIP_WITHOUT_STRACE(c.prefix);
     HostOptions options;
     options.prefix = c.prefix;
+    const std::string& setup = c.setup;
+    struct stat after {};
+    options.prepare = [&](const std::string& dir) {
+      const std::string path = dir + "/jwc_temp.txt";
+      if (setup == "future") {
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec += 3600;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      }
+      if (setup == "keep") {
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        if (geteuid() == 0) {
+          ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+      }
+    };
+    options.check_after = [&](const std::string& dir) {
+      stat((dir + "/jwc_temp.txt").c_str(), &after);
+    };
     expect_unchanged(run_host(original, c.args, options), 1, original, c.says);
+    if (setup == "keep") {
+      EXPECT_EQ(after.st_mode & 07777, 0640u);
+      if (geteuid() == 0) {
+        EXPECT_EQ(after.st_uid, 65534u);
+      }
+    }
   }
 }
 
@@ -412,9 +462,26 @@ TEST(Faults, ABadRecordIsTheCauseWhateverElseFails) {
   };
   const auto injecting = [](const std::string& inject) {
     HostOptions options;
-    options.prefix = strace_injecting(inject);
+    if (!testing_windows_build()) options.prefix = strace_injecting(inject);
     return options;
   };
+  // The calls that make the temporary file and read its status, counted on
+  // a good input: the same calls come first.
+  int create_call = 0, temp_status_call = 0;
+  if (!testing_windows_build()) {
+    create_call = strace_call_number(
+        records(3), {}, "openat",
+        [](const std::string& line) {
+          return line.find("O_CREAT|O_EXCL") != std::string::npos;
+        },
+        false);
+    temp_status_call = strace_call_number(
+        records(3), {}, "newfstatat",
+        [](const std::string& line) {
+          return line.find(".tmp") != std::string::npos;
+        },
+        false);
+  }
   const struct {
     const char* name;
     HostOptions options;
@@ -440,6 +507,18 @@ TEST(Faults, ABadRecordIsTheCauseWhateverElseFails) {
        {"n200"},
        true,
        true},
+      {"the temporary file cannot be made",
+       injecting("openat:error=ENOSPC:when=" + std::to_string(create_call)),
+       {},
+       true,
+       true},
+      {"its lock fails", injecting("flock:error=ENOLCK"), {}, true, true},
+      {"its status fails",
+       injecting("newfstatat:error=EIO:when=" +
+                 std::to_string(temp_status_call)),
+       {},
+       true,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -447,6 +526,15 @@ TEST(Faults, ABadRecordIsTheCauseWhateverElseFails) {
     if (c.injects && c.options.prefix.empty()) continue;  // no strace
     expect_unchanged(run_host(original, c.args, c.options), 1, original, says);
   }
+  // Memory enough to read a large input, too little for all else it takes.
+  if (address_space_unlimited()) return;
+  SCOPED_TRACE("memory runs out");
+  const std::string large =
+      records(57143) + " 1 2 x 4\r\n" + records(42856).substr(4);
+  HostOptions out_of_memory;
+  out_of_memory.memory_limit = 24000ll << 10;
+  expect_unchanged(run_host(large, {}, out_of_memory), 1, large,
+                   "line 57145 is not a valid line record");
 }
 
 TEST(Faults, AFailedStatusDoesNotSkipTheReadOnlyCheck) {
@@ -559,10 +647,11 @@ TEST(Faults, SignalsRemoveTheTemporaryFile) {
 TEST(Faults, TheTemporaryFileIsPrivateUntilItIsCommitted) {
   SKIP_ON_WINDOWS_BUILD("Linux file modes");
   const ScopedTempDir dir;
+  // The mode outlives the rewrite start_large_run makes; a chmod during the
+  // run would be a change that stops it.
   write_bytes(dir / "jwc_temp.txt", "");
   chmod((dir / "jwc_temp.txt").c_str(), 0640);
   const RunningRun running = start_large_run(dir.path());
-  chmod((dir / "jwc_temp.txt").c_str(), 0640);
   struct stat temp {};
   const bool seen =
       !running.temp.empty() && stat(running.temp.c_str(), &temp) == 0;
