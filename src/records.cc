@@ -49,12 +49,16 @@ void count_lines(Slice& slice) {
     slice.records += is_line_record(next_line(rest));
 }
 
+// Parses the slice's records into `out`, or only checks them when `out` is
+// null.
 void parse_slice(Slice& slice, Segment* out) {
+  Segment unused;
   std::string_view rest = slice.bytes;
   for (uint64_t number = 1; !rest.empty(); ++number) {
     const std::string_view one_line = next_line(rest);
     if (!is_line_record(one_line)) continue;
-    if (!parse_line_record(one_line, *out++, slice.bad_reason)) {
+    Segment& segment = out ? *out++ : unused;
+    if (!parse_line_record(one_line, segment, slice.bad_reason)) {
       slice.bad_line = number;
       slice.bad_text = one_line;
       return;
@@ -157,6 +161,12 @@ Records parse_line_records(std::string_view jwg_dat) {
   try {
     records.segments.resize(total);
   } catch (const std::bad_alloc&) {
+    // A bad record is the message still, found without keeping any.
+    for (Slice& slice : slices) {
+      parse_slice(slice, nullptr);
+      if (slice.bad_line) break;
+    }
+    throw_first_bad(slices.data(), slices.data() + slices.size());
     throw RunError("not enough memory to convert " + std::to_string(total) +
                    " line records (" + size_words(total * sizeof(Segment)) +
                    ")");
