@@ -171,13 +171,14 @@ Outlines join_outlines(const std::vector<Segment>& segments) {
   std::vector<bool> in_path(segments.size(), false);
   std::vector<uint32_t> degree(segments.size() * 2, 0);
   for (uint32_t s = 0; s < count; ++s) {
-    if (!finite(segments[s]) || point[2 * s] == point[2 * s + 1]) {
+    const uint32_t a = point[2 * size_t{s}], b = point[2 * size_t{s} + 1];
+    if (!finite(segments[s]) || a == b) {
       out.loose.push_back(s);
       continue;
     }
     in_path[s] = true;
-    ++degree[point[2 * s]];
-    ++degree[point[2 * s + 1]];
+    ++degree[a];
+    ++degree[b];
   }
   std::vector<uint32_t> start(degree.size() + 1, 0);
   for (size_t p = 0; p < degree.size(); ++p)
