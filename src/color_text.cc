@@ -231,7 +231,13 @@ std::string hex_color(int32_t packed) {
 }
 
 std::string color_words(int32_t packed) {
-  return std::to_string(packed) + " (" + hex_color(packed) + ")";
+  // The steps blend takes colours outside #000000 to #ffffff as given:
+  // say so rather than show the colour their low bytes make.
+  const char* outside = packed < 0          ? "below #000000"
+                        : packed > 0xFFFFFF ? "above #ffffff"
+                                            : nullptr;
+  return std::to_string(packed) + " (" +
+         (outside ? std::string(outside) : hex_color(packed)) + ")";
 }
 
 bool read_named_color(std::string_view text, int32_t& color) {

@@ -20,7 +20,8 @@ int32_t packed_of_rgb(uint32_t rgb);
 // ignored.
 std::string hex_color(int32_t packed);
 
-// "255 (#ff0000)": the decimal a setting takes and the colour it is.
+// "255 (#ff0000)": the decimal a setting takes and the colour it is;
+// "16777216 (above #ffffff)" beyond the colours.
 std::string color_words(int32_t packed);
 
 // A colour given by its look rather than its number: "#rrggbb", "#rgb"

@@ -3,8 +3,10 @@
 // the file and its records, write the bands (or the preview), replace the
 // file. This is the one place where errors become a message and an
 // exit status.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -53,6 +55,17 @@ void report(const std::string& what, bool file_unchanged) {
   print_error(line + "\n");
 }
 
+// Writes `text` to standard output; a full disk or a closed pipe there is
+// a failure like any other, not a silent success.
+void print_out(const std::string& text, const std::string& what) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return;
+  const int error = errno;
+  std::clearerr(stdout);
+  throw RunError(what + " could not be written to standard output (" +
+                     std::strerror(error) + ")",
+                 false);
+}
+
 // Writes the picture and says what the run would do, then makes the run's
 // own checks, so that a dry run fails where the run would.
 void run_preview(const Options& options, const std::vector<std::string>& notes,
@@ -68,9 +81,11 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
         left_out =
             write_preview(records.segments, plan, in_order(sink, written));
       });
-  std::puts(preview_summary(records, plan, preview).c_str());
-  for (const std::string& note : notes) std::puts(("note: " + note).c_str());
-  std::fflush(stdout);
+  std::string said = preview_summary(records, plan, preview) + "\n";
+  const std::string steps = steps_note(plan);
+  if (!steps.empty()) said += "note: " + steps + "\n";
+  for (const std::string& note : notes) said += "note: " + note + "\n";
+  print_out(said, "the summary");
   if (left_out)
     print_error("gradbands: " + std::to_string(left_out) +
                 " bands with coordinates that are not finite were left "
@@ -98,11 +113,11 @@ Outcome run(const std::vector<std::string>& args) {
   try {
     const Options options = read_options(args);
     if (options.help) {
-      std::fputs(usage_text().c_str(), stdout);
+      print_out(usage_text(), "the help");
       return informed;
     }
     if (options.version) {
-      std::puts("gradbands " GRADBANDS_VERSION);
+      print_out("gradbands " GRADBANDS_VERSION "\n", "the version");
       return informed;
     }
     if (options.preview && names_exchange_file(*options.preview))

@@ -32,6 +32,12 @@ std::string changed_while_read(const std::filesystem::path& path);
 // read or replaced; `shown` is its quoted name.
 std::string open_in_another_program(const std::string& shown);
 
+// "the new \"jwc_temp.txt\"" for `shown` "\"jwc_temp.txt\"", and
+// "the new preview \"p.svg\"" for "the preview \"p.svg\"".
+inline std::string new_version_of(const std::string& shown) {
+  return "the new " + (shown.rfind("the ", 0) == 0 ? shown.substr(4) : shown);
+}
+
 // A size as people read it: "212 bytes", "3.4 MB", "214 GB" (decimal
 // units, as disks are sold).
 std::string size_words(uint64_t bytes);

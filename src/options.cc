@@ -208,3 +208,9 @@ Options read_options(const std::vector<std::string>& args) {
     throw UsageError("--show opens a preview: give --preview FILE.svg too");
   return options;
 }
+
+std::vector<std::string> option_names() {
+  std::vector<std::string> names;
+  for (const OptionRule& rule : kOptionRules) names.emplace_back(rule.name);
+  return names;
+}

@@ -30,3 +30,6 @@ struct Options {
 // a mistyped option never lets a run go ahead; so are a missing or
 // unwanted value, a second preview and --show without one.
 Options read_options(const std::vector<std::string>& args);
+
+// Every option's name, without dashes, in the table's order.
+std::vector<std::string> option_names();

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "color_text.h"
+#include "message.h"
 #include "preview.h"
 
 namespace {
@@ -15,8 +17,8 @@ std::string decimal_words(double value) {
   char text[400];
   std::snprintf(text, sizeof text, "%.6f", value);
   std::string words = text;
-  // Too small for six decimals, yet not nothing.
-  if (value != 0 && std::fabs(value) < 5e-7) {
+  // Too small for six decimals to show three figures, yet not nothing.
+  if (value != 0 && std::fabs(value) < 1e-3) {
     std::snprintf(text, sizeof text, "%.3g", value);
     return text;
   }
@@ -28,6 +30,34 @@ std::string decimal_words(double value) {
 }
 
 }  // namespace
+
+std::string steps_note(const Plan& plan) {
+  const int32_t band_count = plan.band_count;
+  if (plan.gradient.blend != Blend::steps || band_count < 2) return "";
+  const int32_t first = plan_color(plan, 0);
+  const int32_t last = plan_color(plan, band_count - 1);
+  const int32_t end = plan.end_color;
+  const auto in_range = [](int32_t c) { return c >= 0 && c <= 0xFFFFFF; };
+  if (!in_range(first) || !in_range(end)) return "";
+  // Whole steps always leave up to one step's change out; more than that
+  // is the rounding showing.
+  bool short_of_end = false;
+  for (const int shift : {0, 8, 16}) {
+    const int32_t from = (first >> shift) & 0xff;
+    const int32_t to = (end >> shift) & 0xff;
+    const int32_t reached = (last >> shift) & 0xff;
+    const int32_t step = (to - from) / (band_count - 1);
+    short_of_end = short_of_end || std::abs(to - reached) > std::abs(step);
+  }
+  if (!short_of_end) return "";
+  const std::string reaches = "; --blend=rgb reaches " + hex_color(end);
+  const std::string bands =
+      "with " + std::to_string(band_count) + " bands the steps ";
+  if (first == last)
+    return bands + "are 0, so every band is " + hex_color(first) + reaches;
+  return bands + "end at " + hex_color(last) + ", short of " + hex_color(end) +
+         reaches;
+}
 
 std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -42,7 +72,7 @@ std::string preview_summary(const Records& records, const Plan& plan,
                             const std::string& picture) {
   const std::string dropped =
       plural(records.other_lines, "other line", "other lines") + " dropped";
-  const std::string drawn = "; picture in " + picture;
+  const std::string drawn = "; picture in " + quoted_text(picture);
   if (records.segments.empty()) return "no line records; " + dropped + drawn;
   const int32_t band_count = plan.band_count;
   const double height = std::fabs(plan.band_height);
@@ -58,7 +88,8 @@ std::string preview_summary(const Records& records, const Plan& plan,
   std::string summary =
       plural(records.segments.size(), "line record", "line records") + " -> " +
       plural(band_count, "band", "bands") + " each, each band " +
-      decimal_words(height) + " units high, " +
+      decimal_words(height) +
+      (decimal_words(height) == "1" ? " unit" : " units") + " high, " +
       decimal_words(height * band_count) + " in all, " + colours + ", " +
       blend_name(plan.gradient.blend) + " blend, " + direction_words(plan) +
       "; " + dropped + drawn;

@@ -15,6 +15,12 @@
 std::string preview_summary(const Records& records, const Plan& plan,
                             const std::string& picture);
 
+// A note when the steps blend, whose steps are whole numbers, leaves the
+// last band short of the end colour, or every band the same, or empty:
+// "with 200 bands the steps are 0, so every band is #565656; --blend=rgb
+// reaches #ffffff".
+std::string steps_note(const Plan& plan);
+
 // "1 band", "2 bands".
 std::string plural(uint64_t n, const char* one, const char* many);
 

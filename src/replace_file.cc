@@ -74,6 +74,12 @@ ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
   target.file = resolve_links(path);
   std::error_code error;
   target.exists = stat_path(target.file, true, target.old, error);
+  FileStamp through;
+  std::error_code ignored;
+  // A link to what no path names, as /dev/stdout to a pipe.
+  if (!target.exists && stat_path(path, true, through, ignored) &&
+      !through.regular)
+    throw RunError(shown + " is not a regular file");
   if (target.exists) {
     const FileStamp& old = target.old;
     if (old.directory) throw RunError(shown + " is a directory");
@@ -101,12 +107,12 @@ ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
                    "so no new version can be made beside it");
   uint64_t free = 0;
   if (free_space(directory, free, error) && new_size > free)
-    throw RunError("the new " + shown + " would be at least " +
+    throw RunError(new_version_of(shown) + " would be at least " +
                    size_words(new_size) + "; its disk has " + size_words(free) +
                    " free");
   const uint64_t limit = file_size_limit();
   if (new_size > limit)
-    throw RunError("the new " + shown + " would be at least " +
+    throw RunError(new_version_of(shown) + " would be at least " +
                    size_words(new_size) +
                    ", more than the file size limit of " + size_words(limit));
   return target;

@@ -143,7 +143,8 @@ void TempFile::write_at(uint64_t offset, std::string_view block) {
   std::error_code error;
   if (!reserve_up_to(end, error) ||
       !write_all_at(fd_, offset, block.data(), block.size(), error))
-    throw RunError("cannot write the new " + shown_ + ": " + reason(error));
+    throw RunError("cannot write " + new_version_of(shown_) + ": " +
+                   reason(error));
   const std::lock_guard<std::mutex> lock(mutex_);
   size_ = std::max(size_, end);
 }
@@ -168,35 +169,38 @@ void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
   std::error_code error;
   const bool owner_carried = !old || carry_owner(fd_, *old, error);
   if (!owner_carried && has_access_control_list(target_))
-    throw RunError("cannot give the new " + shown_ +
+    throw RunError("cannot give " + new_version_of(shown_) +
                    " the old file's owner and group (" + error_text(error) +
                    "), and its access control list would then give other "
                    "users its rights");
   if (!set_mode(fd_, old ? old->mode : default_mode, error))
-    throw RunError("cannot give the new " + shown_ +
+    throw RunError("cannot give " + new_version_of(shown_) +
                    " the old file's permissions: " + error_text(error));
   std::string failed;
   if (old && !copy_attributes(target_, fd_, failed, error))
     throw RunError(failed.empty()
                        ? "cannot read the extended attributes of " + shown_ +
                              ": " + error_text(error)
-                       : "cannot give the new " + shown_ +
+                       : "cannot give " + new_version_of(shown_) +
                              " the old file's extended attribute \"" + failed +
                              "\": " + error_text(error));
   // Every byte on the file, and no write error left for the close: some
   // file systems (network ones) report a full disk or quota only there.
   FileStamp written;
   if (!stat_descriptor(fd_, written, error))
-    throw RunError("cannot read the status of the new " + shown_ + ": " +
-                   error_text(error));
+    throw RunError("cannot read the status of " + new_version_of(shown_) +
+                   ": " + error_text(error));
   if (written.size != size_)
-    throw RunError("the new " + shown_ + " holds " + size_words(written.size) +
-                   " of the " + size_words(size_) + " written to it");
+    throw RunError(new_version_of(shown_) + " holds " +
+                   size_words(written.size) + " of the " + size_words(size_) +
+                   " written to it");
   if (reserved_ > size_ && !release_reserve(fd_, size_, error))
-    throw RunError("cannot write the new " + shown_ + ": " + reason(error));
+    throw RunError("cannot write " + new_version_of(shown_) + ": " +
+                   reason(error));
   const int copy = duplicate(fd_, error);
   if (copy < 0 || !close_file(copy, error))
-    throw RunError("cannot write the new " + shown_ + ": " + reason(error));
+    throw RunError("cannot write " + new_version_of(shown_) + ": " +
+                   reason(error));
 }
 
 void TempFile::commit() {
@@ -228,7 +232,8 @@ void TempFile::close_descriptor() {
   arm_cleanup(path_, -1);
   std::error_code error;
   if (!close_file(fd, error))
-    throw RunError("cannot write the new " + shown_ + ": " + reason(error));
+    throw RunError("cannot write " + new_version_of(shown_) + ": " +
+                   reason(error));
 }
 
 // Windows only: the target is open in another program that allows writing

@@ -11,19 +11,18 @@
 
 std::string usage_text() {
   const std::string file = kExchangeFileName;
-  return "usage: gradbands [sN] [eN] [nN] [hN]\n"
-         "       gradbands --preview FILE.svg [sN] [eN] [nN] [hN]\n"
-         "\n"
+  // The first screen, 24 lines, fits a console window of 25 rows: the
+  // usage, the settings and the options most runs need.
+  return "usage: gradbands [sN] [eN] [nN] [hN] [options]\n"
          "Rewrites " +
          file +
-         " in the current directory: every line record\n"
-         "(a line starting with a space: \" ax ay bx by\") becomes a stack of\n"
-         "bands below the segment, coloured from the start toward the end "
-         "colour.\n"
-         "Every other line is dropped.\n"
+         " in the current directory: every line record (a line\n"
+         "starting with a space: \" ax ay bx by\") becomes a stack of bands "
+         "below the\n"
+         "segment, coloured from the start toward the end colour. Every "
+         "other line\n"
+         "is dropped.\n"
          "\n"
-         "Settings (a letter, either case, followed directly by a whole "
-         "number):\n"
          "  sN  start colour, default " +
          color_words(kDefaultStartColor) +
          "\n"
@@ -36,52 +35,66 @@ std::string usage_text() {
          "  hN  total height of the bands, default " +
          std::to_string(kDefaultTotalHeight) +
          " (negative: upward)\n"
-         "Colours are decimal, packed as blue * 65536 + green * 256 + red: the "
-         "low\n"
-         "byte is red, the middle byte green, the high byte blue; or #rrggbb "
-         "as on\n"
-         "screen: s#ff0000 is red, the same as s255.\n"
+         "  --preview FILE.svg  draw the result in FILE.svg and say what a "
+         "run would do,\n"
+         "               leaving " +
+         file +
+         " alone: try new settings this way\n"
+         "  --show       open the preview in the system's viewer once it is "
+         "written\n"
+         "  --help       this text; --version the version\n"
          "\n"
-         "Examples:\n"
-         "  gradbands n5 h100             5 bands of 20 units\n"
-         "  gradbands s255 e16711680 n10  red to blue in 10 bands\n"
-         "  gradbands n10 --colors=#ff0000,#ffff00,#0000ff --blend=oklab\n"
-         "                                red to yellow to blue, "
-         "perceptually\n"
-         "  gradbands --preview p.svg n8  write p.svg, leave " +
+         "  gradbands n5 h100                  5 bands of 20 units\n"
+         "  gradbands s#ff0000 e#0000ff n10    red to blue in 10 bands\n"
+         "  gradbands --preview try.svg n8     write try.svg, leave " +
          file +
          " alone\n"
          "\n"
-         "Options:\n"
-         "  --preview FILE  check " +
-         file +
-         ", draw the result as an SVG picture\n"
-         "                  in FILE and print what a run would do, instead of\n"
-         "                  rewriting " +
-         file +
-         ": try new settings this way\n"
-         "  --show          open the preview in the system's viewer once it "
-         "is written\n"
-         "  --perpendicular bands across each segment, as thick as they are "
-         "high,\n"
-         "                  instead of hanging straight down\n"
-         "  --blend=B       steps (the default: whole-number steps that may "
-         "stop short\n"
-         "                  of the end colour), rgb (each component, ends "
-         "exact) or\n"
-         "                  oklab (perceptual, ends exact)\n"
-         "  --colors=C1,C2,...  2 to 16 colour stops spread evenly over the "
-         "bands,\n"
-         "                  blended by --blend (rgb unless given); instead "
-         "of s and e\n"
-         "  --help          show this text (also /?, -?, -h, /help, -help)\n"
-         "  --version       show the version (also /version, -version)\n"
-         "On Windows the options may also be written /preview, -preview, and "
-         "so on.\n"
-         "\n"
-         "Exit status: 0 done (also for --help, --version and a preview);\n"
+         "Exit status: 0 done (also for --help, --version and a preview); "
          "1 " +
          file +
-         " missing, malformed or not replaceable (it is left\n"
-         "unchanged); 2 bad command line.\n";
+         "\n"
+         "missing, malformed or not replaceable (it is left unchanged), or "
+         "the preview\n"
+         "file cannot be written; 2 bad command line (nothing is "
+         "touched).\n"
+         "\n"
+         "Settings are a letter, either case, followed directly by a whole "
+         "number:\n"
+         "n10, H500 (\"h12.5\" is read as h12). Colours are decimal, packed "
+         "as\n"
+         "blue * 65536 + green * 256 + red: the low byte is red, the middle "
+         "byte green,\n"
+         "the high byte blue; or #rrggbb as on screen: s#ff0000 is red, the "
+         "same as s255.\n"
+         "Arguments that do not start with - or / and are no setting are "
+         "ignored.\n"
+         "\n"
+         "Gradient options:\n"
+         "  --perpendicular  bands across each segment, as thick as they are "
+         "high,\n"
+         "               instead of hanging straight down\n"
+         "  --blend=B    steps (the default): one whole-number step per "
+         "component and\n"
+         "               band, which stops short of the end colour, or "
+         "stays flat, when\n"
+         "               the bands outnumber the steps; rgb (each "
+         "component, ends exact)\n"
+         "               or oklab (perceptual, ends exact)\n"
+         "  --colors=C1,C2,...  2 to 16 colour stops spread evenly over the "
+         "bands,\n"
+         "               blended by --blend (rgb unless given); instead of s "
+         "and e\n"
+         "  gradbands n10 --colors=#ff0000,#ffff00,#0000ff --blend=oklab\n"
+         "               red to yellow to blue, perceptually\n"
+         "\n"
+         "Every option may also be written -name or /name, in any letter "
+         "case, with\n"
+         "its value after \"=\" or \":\": /preview:try.svg, -BLEND=rgb, "
+         "/colors:0,255;\n"
+         "--preview=FILE.svg and /preview FILE.svg work too. -h, -?, /? and "
+         "? are\n"
+         "--help. These spellings work on every system. An argument that "
+         "starts with\n"
+         "- or / and a letter but is no option is a bad command line.\n";
 }

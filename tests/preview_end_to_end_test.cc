@@ -61,7 +61,7 @@ TEST(PreviewOption, SaysWhatTheRunWouldDo) {
             "all, colours 255 (#ff0000) to " +
                 last +
                 " (#0300fc), steps blend, hanging down; 2 other lines "
-                "dropped; picture in p.svg\n");
+                "dropped; picture in \"p.svg\"\n");
   EXPECT_EQ(last, "16515075");
 }
 
@@ -77,6 +77,13 @@ TEST(PreviewOption, SummaryNumbers) {
       {{"n8", "h-300"}, "steps blend, upward;"},
       {{"n1"}, "1 band each, each band 1000 units high"},
       {{"n2147483647"}, "each band 4.66e-07 units high, 1000 in all"},
+      {{"n2000000000"}, "each band 5e-07 units high, 1000 in all"},
+      {{"n1", "h1"}, "each band 1 unit high, 1 in all"},
+      {{"n1", "h-1"}, "each band 1 unit high, 1 in all"},
+      {{"n3", "h0.5"}, "each band 0 units high, 0 in all"},
+      {{"n2", "s16777216", "e16777215"},
+       "colours 16777216 (above #ffffff) to 16777215 (#ffffff)"},
+      {{"n1", "s-1"}, "colours -1 (below #000000) to -1 (below #000000)"},
       {{"--perpendicular", "--colors=#ff0000,#00ff00,#0000ff"},
        "colours 255 (#ff0000) to 16711680 (#0000ff) through 3 stops (#ff0000, "
        "#00ff00, #0000ff), rgb blend, across the segments;"},
@@ -89,6 +96,80 @@ TEST(PreviewOption, SummaryNumbers) {
     EXPECT_LE(run.exit_status, 1) << run.standard_error;
     EXPECT_THAT(run.standard_output, testing::HasSubstr(c.says));
   }
+}
+
+// The steps blend, whose steps are whole numbers, says where it falls
+// short of the end colour; the other blends reach it.
+TEST(PreviewOption, NotesStepsThatFallShort) {
+  const struct {
+    std::vector<std::string> args;
+    const char* note;  // empty: none
+  } cases[] = {
+      {{"n200"},
+       "note: with 200 bands the steps are 0, so every band is #565656; "
+       "--blend=rgb reaches #ffffff\n"},
+      {{"n100", "s0", "e16777215"},
+       "note: with 100 bands the steps end at #c6c6c6, short of #ffffff; "
+       "--blend=rgb reaches #ffffff\n"},
+      {{"n200", "--blend=rgb"}, ""},
+      {{"n8", "s255", "e16515075"}, ""},
+      {{"n1"}, ""},
+      // One level short, less than a step: the steps' own rounding.
+      {{"n3", "s0", "e255"}, ""},
+      {{"n20"},
+       "note: with 20 bands the steps end at #eeeeee, short of #ffffff; "
+       "--blend=rgb reaches #ffffff\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const HostRun run =
+        run_host(kDrawing, with_args({"--preview", "p.svg"}, c.args));
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    const std::string out = without_cr(run.standard_output);
+    EXPECT_EQ(out.substr(out.find('\n') + 1), c.note);
+  }
+}
+
+// Outside text in the summary is quoted like everywhere else: a line end
+// in the picture's name cannot split the line.
+TEST(PreviewOption, TheSummaryQuotesThePicturesName) {
+  SKIP_ON_WINDOWS_BUILD("Windows names hold no control characters");
+  const HostRun run = run_host(kDrawing, {"--preview", "a\nb\x01.svg", "n1"});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_THAT(run.standard_output,
+              testing::EndsWith("; picture in \"a\\x0ab\\x01.svg\"\n"));
+  EXPECT_EQ(count_lines(run.standard_output), 1u);
+}
+
+// Standard output that cannot be written, and a preview named as a link
+// to something that is no file, are failures that say so.
+TEST(Options, StandardOutputThatCannotBeWrittenIsAFailure) {
+  SKIP_ON_WINDOWS_BUILD("/dev/full and /dev/stdout are Linux's");
+  HostOptions full;
+  full.command = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh",
+                  program_command().back()};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"},
+        {"--version"},
+        {"--preview", "p.svg", "n2"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const HostRun run = run_host(kDrawing, args, full);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_THAT(run.standard_error,
+                testing::HasSubstr("could not be written to standard output "
+                                   "(No space left on device)"));
+    EXPECT_EQ(run.exchange_file, kDrawing);
+  }
+  HostOptions pipe;
+  pipe.command = {"/bin/bash", "-c", "set -o pipefail; \"$@\" | cat", "sh",
+                  program_command().back()};
+  const HostRun piped =
+      run_host(kDrawing, {"--preview", "/dev/stdout", "n2"}, pipe);
+  EXPECT_EQ(piped.exit_status, 1);
+  EXPECT_THAT(piped.standard_error,
+              testing::HasSubstr("the preview \"/dev/stdout\" is not a "
+                                 "regular file"));
+  EXPECT_EQ(piped.standard_output, "");
 }
 
 // A dry run makes the checks the run makes and ends as the run would,
@@ -145,7 +226,7 @@ TEST(PreviewOption, PredictsTheRun) {
     EXPECT_THAT(plain.standard_error, testing::HasSubstr(c.says));
     EXPECT_EQ(preview.standard_error, plain.standard_error);
     EXPECT_THAT(preview.standard_output,
-                testing::HasSubstr("; picture in " + c.picture));
+                testing::HasSubstr("; picture in \"" + c.picture + "\""));
     EXPECT_EQ(preview.exchange_file, c.input);
     EXPECT_THAT(picture, testing::HasSubstr("</svg>"));
   }
