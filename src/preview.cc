@@ -174,7 +174,16 @@ void put_legend(BlockWriter& out, const Layout& layout) {
             "\" stroke=\"#202020\" stroke-width=\"0.5\"");
     put_box(out, x, top, kSwatch, kSwatch);
     out.put("/>\n");
-    x += kSwatch + (s.label.empty() ? 2 : 12);
+    if (s.note.empty()) {
+      x += kSwatch + (s.label.empty() ? 2 : 12);
+      continue;
+    }
+    x += kSwatch + 3;
+    out.put("<text id=\"" + s.id + "-bands\" fill=\"#202020\"");
+    put_attribute(out, "x", x);
+    put_attribute(out, "y", top + kFontSize - 1);
+    out.put(">" + s.note + "</text>\n");
+    x += kCharWidth * static_cast<double>(s.note.size()) + 9;
   }
   out.put("</g>\n");
 }

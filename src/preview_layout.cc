@@ -28,24 +28,26 @@ struct Bounds {
 };
 
 std::vector<Swatch> legend_swatches(const Plan& plan) {
+  const Gradient& gradient = plan.gradient;
   std::vector<Swatch> swatches = {
-      {"first", "start-swatch", plan_color(plan, 0)},
-      {"last", "last-swatch", plan_color(plan, plan.band_count - 1)}};
-  if (plan.gradient.blend == Blend::steps &&
-      plan.end_color != swatches[1].color)
-    swatches.push_back({"end asked for", "end-swatch", plan.end_color});
-  const std::vector<int32_t>& stops = plan.gradient.stops;
-  if (stops.size() > 2)
-    for (size_t i = 0; i < stops.size(); ++i)
-      swatches.push_back({i == 0 ? "stops" : "",
-                          "stop-swatch-" + std::to_string(i), stops[i]});
+      {"first", "start-swatch", plan_color(plan, 0), ""},
+      {"last", "last-swatch", plan_color(plan, plan.band_count - 1), ""}};
+  // Where the steps stop short: mirrored, that is the middle band.
+  const int32_t far = plan_color(plan, gradient.ramp_bands - 1);
+  if (gradient.blend == Blend::steps && plan.end_color != far)
+    swatches.push_back({"end asked for", "end-swatch", plan.end_color, ""});
+  if (shows_stops(plan))
+    for (size_t i = 0; i < gradient.stops.size(); ++i)
+      swatches.push_back({i == 0 ? "stops on bands" : "",
+                          "stop-swatch-" + std::to_string(i), gradient.stops[i],
+                          stop_band_words(plan, i)});
   return swatches;
 }
 
 std::string legend_title(const Plan& plan, bool lines, size_t segments) {
   std::string title = plural(plan.band_count, "band", "bands") +
-                      " per segment, " + blend_name(plan.gradient.blend) +
-                      " blend, " + direction_words(plan);
+                      " per segment, " + blend_words(plan) + ", " +
+                      direction_words(plan);
   if (!lines)
     title += "; the " + std::to_string(segments) +
              " segments' lines are left out, they would hide the bands";
@@ -55,8 +57,11 @@ std::string legend_title(const Plan& plan, bool lines, size_t segments) {
 double swatches_width(const std::vector<Swatch>& swatches) {
   double width = 0;
   for (const Swatch& s : swatches)
-    width += kSwatch + 6 + kCharWidth * static_cast<double>(s.label.size()) +
-             (s.label.empty() ? 0 : 10);
+    width +=
+        kSwatch + 6 + kCharWidth * static_cast<double>(s.label.size()) +
+        (s.label.empty() ? 0 : 10) +
+        (s.note.empty() ? 0
+                        : kCharWidth * static_cast<double>(s.note.size()) + 12);
   return width;
 }
 

@@ -74,10 +74,12 @@ struct Transform {
   }
 };
 
-// A row of the legend: a label, if any, and a swatch.
+// A row of the legend: a label, if any, a swatch and a note after it (the
+// bands a stop lands on).
 struct Swatch {
   std::string label, id;
   int32_t color;
+  std::string note;
 };
 
 struct Layout {

@@ -63,6 +63,30 @@ std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+bool shows_stops(const Plan& plan) {
+  const Gradient& gradient = plan.gradient;
+  if (gradient.blend == Blend::steps) return false;  // two, not exact
+  return gradient.stops.size() > 2 || gradient.stop_bands.front() != 0 ||
+         gradient.stop_bands.back() != gradient.ramp_bands - 1;
+}
+
+std::string blend_words(const Plan& plan) {
+  const Gradient& gradient = plan.gradient;
+  std::string words = std::string(blend_name(gradient.blend)) + " blend";
+  if (gradient.shape.ease != Ease::linear)
+    words += std::string(" eased ") + ease_name(gradient.shape.ease);
+  if (gradient.shape.reverse) words += ", reversed";
+  if (gradient.shape.mirror) words += ", mirrored";
+  return words;
+}
+
+std::string stop_band_words(const Plan& plan, size_t i) {
+  std::string words;
+  for (const int32_t band : bands_of_stop(plan.gradient, i))
+    words += (words.empty() ? "" : ", ") + std::to_string(band + 1);
+  return words;
+}
+
 std::string direction_words(const Plan& plan) {
   if (plan.perpendicular) return "across the segments";
   return plan.band_height < 0 ? "upward" : "hanging down";
@@ -76,13 +100,20 @@ std::string preview_summary(const Records& records, const Plan& plan,
   if (records.segments.empty()) return "no line records; " + dropped + drawn;
   const int32_t band_count = plan.band_count;
   const double height = std::fabs(plan.band_height);
-  const std::vector<int32_t>& stops = plan.gradient.stops;
+  const Gradient& gradient = plan.gradient;
+  const std::vector<int32_t>& stops = gradient.stops;
+  // Mirrored, the ramp's far end is its middle band.
   std::string colours = "colours " + color_words(plan_color(plan, 0)) + " to " +
-                        color_words(plan_color(plan, band_count - 1));
-  if (stops.size() > 2) {
+                        color_words(plan_color(plan, gradient.ramp_bands - 1)) +
+                        (gradient.shape.mirror ? " and back" : "");
+  if (shows_stops(plan)) {
     colours += " through " + std::to_string(stops.size()) + " stops (";
     for (size_t i = 0; i < stops.size(); ++i)
-      colours += (i ? ", " : "") + hex_color(stops[i]);
+      colours += (i ? ", " : "") + hex_color(stops[i]) + " on band" +
+                 (gradient.shape.mirror && bands_of_stop(gradient, i).size() > 1
+                      ? "s "
+                      : " ") +
+                 stop_band_words(plan, i);
     colours += ")";
   }
   std::string summary =
@@ -91,8 +122,7 @@ std::string preview_summary(const Records& records, const Plan& plan,
       decimal_words(height) +
       (decimal_words(height) == "1" ? " unit" : " units") + " high, " +
       decimal_words(height * band_count) + " in all, " + colours + ", " +
-      blend_name(plan.gradient.blend) + " blend, " + direction_words(plan) +
-      "; " + dropped + drawn;
+      blend_words(plan) + ", " + direction_words(plan) + "; " + dropped + drawn;
   if (!plan.perpendicular) {
     uint64_t vertical = 0;
     for (const Segment& s : records.segments)

@@ -24,5 +24,17 @@ std::string steps_note(const Plan& plan);
 // "1 band", "2 bands".
 std::string plural(uint64_t n, const char* one, const char* many);
 
+// Whether the stops are worth naming one by one: blended, and more than
+// two, or two that do not simply sit at the ends of the ramp.
+bool shows_stops(const Plan& plan);
+
+// The blend and what shapes it: "steps blend", "rgb blend eased in-out,
+// reversed, mirrored".
+std::string blend_words(const Plan& plan);
+
+// The bands, counted from 1 at the segment, that stop `i` lands on: "7",
+// or "3, 9" when mirrored.
+std::string stop_band_words(const Plan& plan, size_t i);
+
 // Which way the bands go: "hanging down", "upward", "across the segments".
 std::string direction_words(const Plan& plan);

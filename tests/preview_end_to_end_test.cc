@@ -85,8 +85,21 @@ TEST(PreviewOption, SummaryNumbers) {
        "colours 16777216 (above #ffffff) to 16777215 (#ffffff)"},
       {{"n1", "s-1"}, "colours -1 (below #000000) to -1 (below #000000)"},
       {{"--perpendicular", "--colors=#ff0000,#00ff00,#0000ff"},
-       "colours 255 (#ff0000) to 16711680 (#0000ff) through 3 stops (#ff0000, "
-       "#00ff00, #0000ff), rgb blend, across the segments;"},
+       "colours 255 (#ff0000) to 16711680 (#0000ff) through 3 stops (#ff0000 "
+       "on band 1, #00ff00 on band 11, #0000ff on band 20), rgb blend, across "
+       "the segments;"},
+      {{"n5", "--mirror", "--reverse", "--ease=in-out", "s#000", "e#fff"},
+       "colours 16777215 (#ffffff) to 0 (#000000) and back, rgb blend eased "
+       "in-out, reversed, mirrored, hanging down;"},
+      {{"n7", "--mirror", "--colors=red,lime,blue"},
+       "colours 255 (#ff0000) to 16711680 (#0000ff) and back through 3 stops "
+       "(#ff0000 on bands 1, 7, #00ff00 on bands 3, 5, #0000ff on band 4), "
+       "rgb blend, mirrored,"},
+      {{"n11", "--colors=red@20,blue@70"},
+       "through 2 stops (#ff0000 on band 3, #0000ff on band 8)"},
+      {{"n20", "--mirror"},
+       "colours 5658198 (#565656) to 16316664 (#f8f8f8) "
+       "and back, steps blend, mirrored, hanging down;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

@@ -183,6 +183,32 @@ TEST(Preview, LegendAtItsOwnSize) {
     EXPECT_EQ(with_id(*p, "legend")->attributes.at("font-size"), "12");
 }
 
+// Each stop's swatch is followed by the bands it lands on, counted from 1
+// at the segment: two when mirrored, one for the stop on the middle band.
+TEST(Preview, LegendShowsEachStopOnItsBands) {
+  GradientOptions options;
+  options.colors = read_color_stops("#ff0000,#00ff00@40,#0000ff");
+  options.shape.mirror = true;
+  options.shape.ease = Ease::in;
+  const Picture mirrored =
+      preview_of({{0, 0, 100, 0}}, plan_of(11, 45, 0, 0, options));
+  const char* bands[] = {"1, 11", "3, 9", "6"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string id = "stop-swatch-" + std::to_string(i);
+    EXPECT_EQ(with_id(mirrored, id)->attributes.at("fill"),
+              hex_color(options.colors[i].color));
+    EXPECT_EQ(with_id(mirrored, id + "-bands")->text, bands[i]);
+  }
+  EXPECT_EQ(with_id(mirrored, "last-swatch")->attributes.at("fill"), "#ff0000");
+  EXPECT_THAT(with_id(mirrored, "legend-title")->text,
+              testing::StartsWith("11 bands per segment, rgb blend eased in, "
+                                  "mirrored, hanging down"));
+  // Two stops at the ends need no swatches of their own.
+  EXPECT_EQ(
+      with_id(preview_of({{0, 0, 100, 0}}, plan_of(11, 45)), "stop-swatch-0"),
+      nullptr);
+}
+
 // Extreme drawings are still pictures: the legend fits, and bands too thin
 // to see get a magnified view of the first segment's.
 TEST(Preview, ExtremeDrawings) {
