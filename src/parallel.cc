@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-int worker_thread_count() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 4u));
+int worker_thread_count(int most) {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, std::max(most, 1));
 }
 
 void run_on_threads(int count, const std::function<void(int)>& work) {

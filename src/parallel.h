@@ -11,8 +11,9 @@
 
 #include "block_writer.h"
 
-// Up to 4, and no more than the machine has cores.
-int worker_thread_count();
+// Up to `most` (4 writers keep one file's lock busy), and no more than the
+// machine has cores.
+int worker_thread_count(int most = 4);
 
 // Calls `work(i)` for i = 0 .. count - 1, each on its own thread (the
 // last on the calling thread), waits for all, then rethrows the exception

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +90,46 @@ TEST(ReadDouble, ReadsLongestPrefix) {
       };
   for (const auto& c : cases) EXPECT_EQ(double_of(c.text), c.value) << c.text;
   EXPECT_TRUE(std::signbit(double_of("-0")));
+}
+
+// Plain decimals take a shorter way than from_chars: the value must be the
+// same bit for bit, and the end the same, at the digit counts where the
+// shorter way stops applying and on values whose rounding is close.
+TEST(ReadDouble, PlainDecimalsReadAsFromCharsDoes) {
+  std::vector<std::string> texts = {
+      "0.1",
+      "0.3",
+      "-0.7",
+      "1.000000",
+      "123456789012345",
+      "1234567890123456",
+      "12345678901234567890123",
+      "0.000000000000001",
+      "9007199254740993",
+      "900719925474099.3",
+      "3.14159265358979",
+      "00000000000000012.5",
+      "5.",
+      "12.5.3",
+      "7x",
+      "0.1e1",
+      "1044370.3570741501"};  // one division would round twice
+  // Coordinates as drawings hold them: up to 6 decimals at any magnitude.
+  for (int i = 1; i < 20000; ++i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*f", i % 7,
+                  (i * 7919 % 100003) * std::pow(10.0, i % 11 - 5));
+    texts.emplace_back(text);
+  }
+  for (const std::string& text : texts) {
+    const char* end = text.data() + text.size();
+    double expected = 0, value = 0;
+    const char* expected_end = std::from_chars(text.data(), end, expected).ptr;
+    const std::from_chars_result result = read_double(text, value);
+    ASSERT_EQ(result.ec, std::errc()) << text;
+    EXPECT_EQ(result.ptr, expected_end) << text;
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+  }
 }
 
 TEST(ReadDouble, Rejects) {
