@@ -77,6 +77,8 @@ TEST(WriteChunks, EachChunkLandsAfterTheOneBeforeWhateverTheirSpeed) {
 }
 
 TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
+  // ThreadSanitizer starts a thread of its own with the first one made.
+  std::thread([] {}).join();
   const int before = thread_count();
   for (const char* failing : {"format", "sink", "deal"}) {
     SCOPED_TRACE(failing);
