@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 #include "file_system.h"
@@ -353,6 +354,34 @@ uint64_t file_size_limit() {
   if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
     return UINT64_MAX;
   return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+uint64_t address_space_left() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return UINT64_MAX;
+  // What the process holds: the first figure of statm, in pages.
+  uint64_t held = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    unsigned long long pages = 0;
+    if (std::fscanf(statm, "%llu", &pages) == 1)
+      held = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    std::fclose(statm);
+  }
+  const uint64_t cap = static_cast<uint64_t>(limit.rlim_cur);
+  return cap > held ? cap - held : 0;
+}
+
+uint64_t thread_address_space() {
+  // A thread's stack is as large as the stack limit (32 MiB when there is
+  // none); glibc's allocator reserves 64 MiB for each thread's arena.
+  constexpr uint64_t kMiB = 1 << 20;
+  rlimit stack{};
+  const uint64_t stack_size =
+      getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+          ? static_cast<uint64_t>(stack.rlim_cur)
+          : 32 * kMiB;
+  return stack_size + 64 * kMiB + 2 * kMiB;
 }
 
 uint32_t effective_user() { return geteuid(); }

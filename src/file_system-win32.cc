@@ -268,6 +268,10 @@ bool free_space(const fs::path& dir, uint64_t& bytes, std::error_code& error) {
 
 uint64_t file_size_limit() { return UINT64_MAX; }
 
+// No limit a process sets itself on Windows.
+uint64_t address_space_left() { return UINT64_MAX; }
+uint64_t thread_address_space() { return 0; }
+
 uint32_t effective_user() { return 0; }
 
 bool read_link(const fs::path&, std::string&, std::error_code& error) {

@@ -129,6 +129,12 @@ std::string how_to_allow_writing(const std::string& shown);
 bool free_space(const fs::path& dir, uint64_t& bytes, std::error_code& error);
 uint64_t file_size_limit();
 
+// The address space this process may still take, its limit less what it
+// holds, or UINT64_MAX where no limit is set; and what a thread takes of
+// it for itself (its stack and its share of the allocator).
+uint64_t address_space_left();
+uint64_t thread_address_space();
+
 // The owner the process creates files as.
 uint32_t effective_user();
 

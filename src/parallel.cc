@@ -9,9 +9,17 @@
 #include <thread>
 #include <vector>
 
-int worker_thread_count(int most) {
+#include "file_system.h"
+#include "message.h"
+
+int worker_thread_count(int most, uint64_t still_needed) {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores, 1, std::max(most, 1));
+  const int count = std::clamp(cores, 1, std::max(most, 1));
+  const uint64_t left = address_space_left();
+  if (left == UINT64_MAX) return count;
+  const uint64_t room = left > still_needed ? left - still_needed : 0;
+  const uint64_t more = room / std::max<uint64_t>(thread_address_space(), 1);
+  return static_cast<int>(std::min<uint64_t>(count, 1 + more));
 }
 
 void run_on_threads(int count, const std::function<void(int)>& work) {
@@ -135,6 +143,9 @@ uint64_t write_chunks(int workers, size_t slack,
         }
       }
     } catch (const Stopped&) {
+    } catch (const std::bad_alloc&) {
+      // No buffer, so no chunk taken: the threads that have one do the work.
+      if (chunk != SIZE_MAX) fail(chunk);
     } catch (...) {
       fail(chunk);
     }
@@ -151,5 +162,8 @@ uint64_t write_chunks(int workers, size_t slack,
   work();
   for (std::thread& thread : threads) thread.join();
   if (first_error) std::rethrow_exception(first_error);
+  if (!dealt_all)
+    throw RunError("not enough memory for an output buffer of " +
+                   size_words(kWorkerBlock));
   return ends.empty() ? 0 : ends.back();
 }

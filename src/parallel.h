@@ -12,8 +12,10 @@
 #include "block_writer.h"
 
 // Up to `most` (4 writers keep one file's lock busy), and no more than the
-// machine has cores.
-int worker_thread_count(int most = 4);
+// machine has cores. Under a limit on the address space, only as many as
+// leave room for the `still_needed` bytes the run is yet to take: threads
+// that took it would make a run fail that one thread finishes.
+int worker_thread_count(int most = 4, uint64_t still_needed = 0);
 
 // Calls `work(i)` for i = 0 .. count - 1, each on its own thread (the
 // last on the calling thread), waits for all, then rethrows the exception

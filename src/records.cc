@@ -170,7 +170,9 @@ std::string_view without_byte_order_mark(std::string_view jwg_dat) {
 Records parse_line_records(std::string_view jwg_dat) {
   jwg_dat = without_byte_order_mark(jwg_dat);
   const int threads =
-      jwg_dat.size() >= kParallelInput ? worker_thread_count(kReaders) : 1;
+      jwg_dat.size() >= kParallelInput
+          ? worker_thread_count(kReaders, jwg_dat.size() / 8 * sizeof(Segment))
+          : 1;
   std::vector<Slice> slices = split_at_lines(jwg_dat, threads);
   // Counted first, so that the segments are one allocation of exactly
   // their size.

@@ -492,6 +492,42 @@ TEST(Limits, NotEnoughMemorySaysHowMuch) {
                    "not enough memory to read \"jwc_temp.txt\" (101 MB)");
 }
 
+// Under a limit on the address space, more memory never fails where less
+// succeeds: threads are started only where they leave room for the rest,
+// and a thread without its buffer leaves the work to the others. Where even
+// the least is not there, the message says how much was needed.
+TEST(Limits, MoreMemoryNeverFails) {
+  SKIP_ON_WINDOWS_BUILD("address-space limits are Linux's");
+  if (std::getenv("GRADBANDS_SANITIZED"))
+    GTEST_SKIP() << "sanitizer runtimes reserve more than the limit";
+  for (const int count : {10000, 100000}) {
+    SCOPED_TRACE(count);
+    const std::string original = records(count);
+    // One band: the limit is on memory, and the output is read back.
+    const std::optional<std::string> converted =
+        run_host(original, {"n1"}).exchange_file;
+    bool succeeded = false;
+    for (long long kb = 6000; kb <= 54000; kb += 3000) {
+      SCOPED_TRACE(kb);
+      HostOptions options;
+      options.memory_limit = kb << 10;
+      const HostRun run = run_host(original, {"n1"}, options);
+      if (run.exit_status == 0) {
+        succeeded = true;
+        EXPECT_TRUE(run.exchange_file == converted) << "not the conversion";
+        continue;
+      }
+      EXPECT_FALSE(succeeded)
+          << "failed with more memory: " << run.standard_error;
+      expect_unchanged(run, 1, original, "not enough memory");
+      EXPECT_THAT(run.standard_error,
+                  testing::ContainsRegex("[0-9.]+ (bytes|kB|MB)\\)"))
+          << "says how much";
+    }
+    EXPECT_TRUE(succeeded);
+  }
+}
+
 TEST(Messages, AnImmutableFileIsCalledSo) {
   SKIP_ON_WINDOWS_BUILD("chattr is Linux's");
   SKIP_WITHOUT("chattr");
