@@ -262,6 +262,9 @@ std::string not_a_color(std::string_view text) {
   if (word)
     return "is not a colour name; the nearest is \"" +
            nearest_color_name(text) + "\"";
+  int32_t ignored = 0;
+  if (read_int32(text, ignored).ec == std::errc::result_out_of_range)
+    return "is out of range (-2147483648 to 2147483647)";
   return "is not a colour: give a whole decimal number, #rgb, #rrggbb or a "
          "CSS colour name";
 }

@@ -339,6 +339,10 @@ std::string how_to_allow_writing(const std::string& shown) {
   return "\"chmod u+w " + shown + "\" allows writing it again";
 }
 
+std::string how_to_allow_creating(const std::string& shown) {
+  return "\"chmod u+w " + shown + "\" allows it, as its owner";
+}
+
 bool free_space(const fs::path& dir, uint64_t& bytes, std::error_code& error) {
   struct statvfs info {};
   if (statvfs(dir.c_str(), &info) != 0) {

@@ -256,6 +256,11 @@ std::string how_to_allow_writing(const std::string& /*shown*/) {
   return "clear Read-only in its Properties to allow writing it again";
 }
 
+std::string how_to_allow_creating(const std::string& /*shown*/) {
+  return "the folder's Properties, Security tab, can give you the Write "
+         "permission on it";
+}
+
 bool free_space(const fs::path& dir, uint64_t& bytes, std::error_code& error) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExW(dir.c_str(), &available, nullptr, nullptr)) {

@@ -123,6 +123,8 @@ bool held_open_elsewhere(const fs::path& path);
 bool is_sharing_violation(const std::error_code& error);
 // How the user gives the file named `shown` its write permission back.
 std::string how_to_allow_writing(const std::string& shown);
+// How the user allows new files in the directory named `shown`.
+std::string how_to_allow_creating(const std::string& shown);
 
 // The room for new files on the file system of directory `dir`, and the
 // largest file this process may write.

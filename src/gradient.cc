@@ -262,8 +262,8 @@ Gradient make_gradient(Blend blend, const std::vector<ColorStop>& stops,
     for (const ColorStop& stop : stops)
       if (stop.color < 0 || stop.color > 0xFFFFFF)
         throw UsageError("the colour " + std::to_string(stop.color) +
-                         " is outside 0 to 16777215, which --blend=" +
-                         blend_name(blend) + " needs");
+                         " is outside 0 to 16777215, which the " +
+                         blend_name(blend) + " blend needs");
 
   Gradient gradient;
   gradient.blend = blend;

@@ -50,7 +50,10 @@ bool names_exchange_file(const std::string& preview) {
 
 void report(const std::string& what, bool file_unchanged) {
   std::string line = "gradbands: " + what;
-  if (file_unchanged)
+  // A command-line mistake is found before the file is looked for: with
+  // no file there is nothing to leave unchanged.
+  std::error_code ec;
+  if (file_unchanged && std::filesystem::exists(kExchangeFileName, ec))
     line += std::string("; \"") + kExchangeFileName + "\" was left unchanged";
   print_error(line + "\n");
 }

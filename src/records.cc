@@ -102,9 +102,15 @@ void throw_first_bad(const Slice* begin, const Slice* end) {
   uint64_t lines_before = 0;
   for (const Slice* slice = begin; slice != end; ++slice) {
     if (slice->bad_line)
-      throw RunError("line " + std::to_string(lines_before + slice->bad_line) +
-                     " is not a valid line record (" + slice->bad_reason +
-                     "): " + quoted_text(slice->bad_text, 80));
+      throw RunError(
+          "line " + std::to_string(lines_before + slice->bad_line) +
+          " is not a valid line record (" + slice->bad_reason +
+          "): " + quoted_text(slice->bad_text, 80) +
+          (slice->bad_text.find('\0') == std::string_view::npos
+               ? ""
+               : "; it holds NUL bytes, so the file looks like UTF-16 or "
+                 "binary rather than the plain text the drawing program "
+                 "writes"));
     lines_before += slice->lines;
   }
 }

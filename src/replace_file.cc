@@ -104,7 +104,8 @@ ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
       error != std::errc::no_such_file_or_directory)
     throw RunError("cannot replace " + shown +
                    ": its directory is not writable (the file itself may be), "
-                   "so no new version can be made beside it");
+                   "so no new version can be made beside it; " +
+                   how_to_allow_creating(directory.u8string()));
   uint64_t free = 0;
   if (free_space(directory, free, error) && new_size > free)
     throw RunError(new_version_of(shown) + " would be at least " +

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
-// Starts the viewer on `file` without waiting for it. Returns false, with
-// the reason in `why`, when no viewer could be started.
+// Starts the viewer on `file` without waiting for the viewer itself.
+// Returns false, with the reason in `why`, when no viewer could be started
+// or, where an opener program starts it, the opener failed.
 bool open_in_viewer(const std::filesystem::path& file, std::string& why);

@@ -157,6 +157,10 @@ TEST(GradientOptions, BadValuesAreUsageErrors) {
       {{"--colors=0,255", "s5"}, "leave out the s and e settings"},
       {{"--colors=0,255,65280", "--blend=steps"}, "--blend=steps"},
       {{"--blend=oklab", "s-1"}, "outside 0 to 16777215"},
+      {{"--colors=4294967296,0"},
+       "\"4294967296\" is out of range (-2147483648 to 2147483647)"},
+      {{"--colors=16777216,0"},
+       "16777216 is outside 0 to 16777215, which the rgb blend needs"},
       {{"n2", "--colors=#000,#fff,#f00"}, "need at least 3 bands"},
       {{"--colors=#000,#fff@60,#f00@50"}, "positions must not go backwards"},
       {{"--ease=fast"}, "--ease takes linear, in, out or in-out"},
@@ -231,8 +235,10 @@ TEST(EndToEnd, BadSettingsTouchNothing) {
     expect_unchanged(run_host(original, c.args), 2, original, c.says);
   }
   // A missing file is not even looked at.
-  expect_unchanged(run_host(std::nullopt, {"n0"}), 2, std::nullopt,
-                   "band count");
+  const HostRun no_file = run_host(std::nullopt, {"n0"});
+  expect_unchanged(no_file, 2, std::nullopt, "band count");
+  EXPECT_THAT(no_file.standard_error,
+              testing::Not(testing::HasSubstr("left unchanged")));
 }
 
 TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
@@ -250,6 +256,9 @@ TEST(EndToEnd, MalformedRecordStopsBeforeWriting) {
       {" 0 0 -NaN 1\n", "field 3 \"-NaN\" is not a number"},
       {" 0 0 inf 1\n", "field 3 \"inf\" is out of range"},
       {" 0 -Infinity 1 1\n", "out of range"},
+      // UTF-16 without its byte order mark.
+      {std::string(" \0000\000 \0000\000 \0001\000 \0001\000\r\000\n\000", 20),
+       "it holds NUL bytes, so the file looks like UTF-16"},
       {" 1  2 3 4\n", "two spaces in a row make an empty field 2"},
       {" 1\t2\t3\t4\n", "fields are separated by spaces, not tabs"},
   };

@@ -219,7 +219,9 @@ TEST(PreviewOption, PredictsTheRun) {
        "p.svg",
        false},
       {"directory not writable", kDrawing, directory_not_writable,
-       "its directory is not writable", "p.svg.d/p.svg", true},
+       "its directory is not writable (the file itself may be), so no new "
+       "version can be made beside it; \"chmod u+w .\" allows it",
+       "p.svg.d/p.svg", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -518,6 +520,15 @@ TEST(PreviewOption, ShowOpensThePicture) {
   for (int i = 0; i < 100 && read_bytes(opened).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(read_bytes(opened), "p.svg");
+
+  // An opener that finds no viewer fails: said in a note.
+  write_bytes(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
+  const HostRun failed =
+      run_host(kDrawing, {"--preview", "p.svg", "--show"}, options);
+  EXPECT_EQ(failed.exit_status, 0);
+  EXPECT_THAT(failed.standard_error,
+              testing::HasSubstr("no viewer could be started: xdg-open "
+                                 "failed (exit status 3)"));
 
   const ScopedTempDir empty;
   options.command = {"env", "PATH=" + empty.path(), program_command().back()};
