@@ -4,6 +4,7 @@
 // first in the stream.
 #include "preview.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -20,16 +21,18 @@ namespace {
 // A number in pixels with one decimal, the most a picture can show.
 void put_pixels(BlockWriter& out, double value) {
   char text[32];
+  char* end = text;
   const long long tenths = std::llround(value * 10);
-  const long long whole = tenths / 10;
-  const int decimal = static_cast<int>(std::llabs(tenths % 10));
-  const int n =
-      decimal == 0
-          ? std::snprintf(text, sizeof text, "%s%lld",
-                          tenths < 0 && whole == 0 ? "-" : "", whole)
-          : std::snprintf(text, sizeof text, "%s%lld.%d",
-                          tenths < 0 && whole == 0 ? "-" : "", whole, decimal);
-  out.put(std::string_view(text, static_cast<size_t>(n)));
+  if (tenths < 0) *end++ = '-';
+  const unsigned long long magnitude =
+      tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths)
+                 : static_cast<unsigned long long>(tenths);
+  end = std::to_chars(end, text + sizeof text, magnitude / 10).ptr;
+  if (magnitude % 10) {
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + magnitude % 10);
+  }
+  out.put(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 void put_attribute(BlockWriter& out, const char* name, double value) {
@@ -73,6 +76,23 @@ void put_line(BlockWriter& out, const Transform& t, const Segment& s) {
   put_attribute(out, "x2", b.x);
   put_attribute(out, "y2", b.y);
   out.put("/>\n");
+}
+
+// A segment's bands in order, each from its own top to the bottom of the
+// stack, so that each covers the ones before it where they meet: no edge
+// between two bands lets the ground through.
+void put_stack(BlockWriter& out, const Transform& t, const Plan& plan,
+               const Segment& segment) {
+  const std::optional<BandCorners> stack = whole_stack(plan, segment);
+  for_each_drawn_band(plan, segment,
+                      [&](BandCorners c, int32_t color, uint64_t) {
+                        if (!finite(c)) return;
+                        if (stack) {
+                          c.b_bottom = stack->b_bottom;
+                          c.a_bottom = stack->a_bottom;
+                        }
+                        put_polygon(out, t, c, color);
+                      });
 }
 
 // Most colours a table keeps; beyond, each pixel's colour is worked out,
@@ -136,10 +156,7 @@ void put_inset(BlockWriter& out, const Plan& plan, const Layout& layout) {
   out.put("<rect fill=\"#c8ccd2\"");
   put_box(out, m.left, m.top, kInsetSize, kInsetSize);
   out.put("/>\n");
-  for_each_drawn_band(plan, *layout.first,
-                      [&](const BandCorners& c, int32_t color, uint64_t) {
-                        if (finite(c)) put_polygon(out, m, c, color);
-                      });
+  put_stack(out, m, plan, *layout.first);
   out.put("<g stroke=\"#202020\" stroke-width=\"1\">\n");
   put_line(out, m, *layout.first);
   out.put("</g>\n</g>\n<rect fill=\"none\" stroke=\"#202020\"");
@@ -214,13 +231,13 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
   if (layout.raster) {
     put_raster(out, segments, plan, layout);
   } else {
-    out.put("<g id=\"bands\">\n");
+    // Bands thinner than a few pixels, each edge blended with the band
+    // before it, would show colours that no band has: drawn unblended,
+    // each pixel takes the band at its centre, as in the painted image.
+    out.put(layout.crisp ? "<g id=\"bands\" shape-rendering=\"crispEdges\">\n"
+                         : "<g id=\"bands\">\n");
     for (const Segment& segment : segments)
-      for_each_drawn_band(plan, segment,
-                          [&](const BandCorners& c, int32_t color, uint64_t) {
-                            if (finite(c))
-                              put_polygon(out, layout.drawing, c, color);
-                          });
+      put_stack(out, layout.drawing, plan, segment);
     out.put("</g>\n");
   }
   if (layout.lines) {

@@ -137,6 +137,7 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   layout.raster = layout.bands > kRasterBands;
   layout.lines = !layout.raster || segments.size() <= kMostSegmentLines;
   layout.stroke = std::clamp(band_pixels / 4, 0.25, 1.0);
+  layout.crisp = band_pixels < kThinBand;
 
   double width = layout.drawing_width;
   const double total = std::fabs(plan.band_height) * plan.band_count;

@@ -90,7 +90,8 @@ struct Layout {
   bool raster = false;
   bool lines = true;  // the segments' lines drawn
   double stroke = 1;
-  std::string title;  // the legend's first line
+  bool crisp = false;  // bands thinner than a few pixels: drawn unblended
+  std::string title;   // the legend's first line
   std::vector<Swatch> swatches;
   bool inset = false;
   Transform magnified;

@@ -92,7 +92,8 @@ std::vector<double> numbers_in(std::string text) {
 
 // The polygons are the run's bands, in the run's order and colours, at
 // their corners moved into pixels: 800 on the drawing's longer side, y
-// flipped, a tenth of a pixel the finest step.
+// flipped, a tenth of a pixel the finest step; each reaches down to the
+// bottom of its stack.
 TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
   const std::vector<Segment> segments = {
       {0, 0, 100, 0}, {-3.25, 7, 12.5, -0.3}, {0, 0.3, 10, 0.3}};
@@ -139,10 +140,13 @@ TEST(Preview, PolygonsAreTheRunsBandsInPixels) {
       const std::vector<double> p =
           numbers_in(polygons[i]->attributes.at("points"));
       ASSERT_EQ(p.size(), 8u);
+      // Its top edge, then the bottom edge of its segment's last band: each
+      // band covers the ones before it where they meet.
+      const std::vector<double>& last = corners[i / 7 * 7 + 6];
       for (size_t k = 0; k < 8; k += 2) {
-        EXPECT_NEAR(p[k], left + (corners[i][k] - min_x) * scale, 0.051) << i;
-        EXPECT_NEAR(p[k + 1], top + (max_y - corners[i][k + 1]) * scale, 0.051)
-            << i;
+        const std::vector<double>& c = k < 4 ? corners[i] : last;
+        EXPECT_NEAR(p[k], left + (c[k] - min_x) * scale, 0.051) << i;
+        EXPECT_NEAR(p[k + 1], top + (max_y - c[k + 1]) * scale, 0.051) << i;
       }
     }
     EXPECT_EQ(named(picture, "line").size(), 3u);
@@ -245,6 +249,9 @@ TEST(Preview, ExtremeDrawings) {
     EXPECT_GE(number(svg, "height"),
               number(ground, "y") + number(ground, "height"));
     EXPECT_EQ(with_id(picture, "inset") != nullptr, c.magnified);
+    // Bands that thin are drawn unblended, each pixel in one band's colour.
+    EXPECT_EQ(with_id(picture, "bands")->attributes.count("shape-rendering"),
+              c.magnified ? 1u : 0u);
     if (c.magnified) {
       // The magnified bands are a few pixels thick at least.
       const auto polygons = named(picture, "polygon");

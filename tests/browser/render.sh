@@ -2,7 +2,10 @@
 # The preview as users see it: rendered by headless Chromium, a small
 # drawing (the bundled sample) and one of 100,000 records, each checked for
 # the colours of a known segment's first and last band at their places in
-# the screenshot, and for the time the browser took.
+# the screenshot, and for the time the browser took; and drawings whose
+# bands are drawn as polygons and, repeated past 20,000 bands, painted,
+# checked for the same colours in both, thick bands and thin, and for no
+# seam between bands.
 # usage: render.sh GRADBANDS SAMPLE   (exit 77, skipped, without chromium)
 set -euo pipefail
 exe="$(realpath "$1")"
@@ -58,6 +61,67 @@ check "the sample renders in at most 3 s ($seconds s)" test "$(echo "$seconds <=
 check "band 0 of the sample is red" test "$(colour_at sample.png "$(pixel 0 300 420 150 -7.5)")" = "#ff0000"
 check "band 7 of the sample is its last colour" \
   test "$(colour_at sample.png "$(pixel 0 300 420 150 -112.5)")" = "#0300fc"
+
+# The first COUNT band colours the run writes for DRAWING with ARGS, in
+# order, as #rrggbb separated by commas.
+band_colours() {  # DRAWING COUNT ARGS...
+  local drawing="$1" count="$2" dir
+  shift 2
+  dir="$(mktemp -d -p "$work")"
+  cp "$drawing" "$dir/jwc_temp.txt"
+  (cd "$dir" && "$exe" "$@" >/dev/null)
+  awk '/^lc10 / { n = $2 + 0; printf "#%02x%02x%02x\n", n % 256, int(n / 256) % 256, int(n / 65536) }' \
+    "$dir/jwc_temp.txt" | head -n "$count" | paste -sd,
+}
+# DRAWING's records COUNT times over: the same picture, COUNT times the
+# bands, so that past 20,000 of them it is painted as one image.
+repeated() {  # DRAWING COUNT
+  for ((i = 0; i < $2; i++)); do cat "$1"; done
+}
+# Previews of DRAWING with ARGS into NAME.svg/.png, and the same drawing
+# repeated COUNT times into NAME-painted.svg/.png.
+both_modes() {  # NAME DRAWING COUNT ARGS...
+  local name="$1" drawing="$2" count="$3"
+  shift 3
+  cp "$drawing" jwc_temp.txt
+  "$exe" --preview "$name.svg" "$@" >/dev/null
+  repeated "$drawing" "$count" >jwc_temp.txt
+  "$exe" --preview "$name-painted.svg" "$@" >/dev/null
+  grep -q '<polygon' "$name.svg" && grep -q 'data:image/png' "$name-painted.svg"
+  render "$name.svg" >/dev/null
+  render "$name-painted.svg" >/dev/null
+}
+column() { python3 "$here/pixels.py" column "$@" >"$work/column.txt" || { cat "$work/column.txt"; false; }; }
+
+# The same colours whether the bands are polygons or painted, and no seam
+# between bands: the sample's ground line, whose stack is screen column
+# 301, rows 640 to 867.
+ground_x=$(pixel 0 300 420 150 0 | cut -d, -f1)
+colours=$(band_colours "$sample" 9 n9 h120 s255 e16711680)
+both_modes thick "$sample" 750 n9 h120 s255 e16711680
+check "bands 25.4 pixels thick: no ground or lighter line between them" \
+  column --among="$colours" thick.png "$ground_x" 642 866
+for j in 0 2 4 6 8; do
+  at="$(pixel 0 300 420 150 "$(echo "-($j + 0.5) * 120 / 9" | bc -l)")"
+  check "band $j of 9 in its colour in both modes" \
+    column --near="$(echo "$colours" | cut -d, -f$((j + 1)))" --like=thick-painted.png \
+    thick.png "${at%%,*}" "${at##*,}" "${at##*,}"
+done
+both_modes black "$sample" 23 n300 h120 s0 e0
+check "a black stack of 300 bands is black, no grey stripes" \
+  column --near="#000000" black.png "$ground_x" 642 866
+check "and so painted" column --near="#000000" black-painted.png "$ground_x" 642 866
+# One segment 100,000 long, 20 bands in 8 pixels: each pixel the band at
+# its centre, in both modes (row 68 lies under the segment's line, and
+# under 1001 of them when painted).
+printf ' 0 0 100000 0\r\n' >thin.txt
+colours=$(band_colours thin.txt 20 n20 h1000 s255 e16711680)
+both_modes thin thin.txt 1001 n20 h1000 s255 e16711680
+check "bands of 0.4 pixels alike in both modes" \
+  column --like=thin-painted.png thin.png 416 69 75
+check "bands of 0.4 pixels in the colour of the band at each pixel's centre" \
+  column --near="$colours" thin.png 416 69 75
+check "and so painted" column --near="$colours" thin-painted.png 416 69 75
 
 # 100,000 records inside 0..10000 square, their bands hanging down to at most
 # -1000, corners that fix the drawing at x 0..10000, y -1000..10000, and
