@@ -3,13 +3,14 @@
 // byte, then either committed over the target by rename or rolled back.
 //
 // Contract, step by step:
-//  - create: a new file "<target>.<16 hex digits>.tmp", owner-only, held
+//  - create: a new file "<target>.<16 hex digits>.tmp", the first free of
+//    16 fixed names (the sweep looks there), owner-only, held
 //    with an exclusive lock while this object lives, so that the leftover
 //    sweep of another run never takes it; a file it made and could not
 //    lock is removed again;
 //  - write_at: every byte or an exception, from several threads at once if
-//    need be, disk space reserved ahead in steps of 8 MiB (what is not used
-//    is given back at finish);
+//    need be, disk space reserved for the first write exactly, then ahead
+//    in steps of 8 MiB (what is not used is given back at finish);
 //  - finish: gives it the old file's owner and group (where the process
 //    may), mode and extended attributes, and checks that every byte is on
 //    the file and that no write error is left to surface at close; a file
@@ -86,6 +87,7 @@ bool is_temp_file_name(const std::string& name, const std::string& target_name);
 std::filesystem::path rescued_copy_name(const std::filesystem::path& target);
 
 // Removes the temporary files a killed run left beside `target`: names of
-// exactly the temporary pattern, regular files of this user, not locked by
-// a living run. Failures are ignored: the sweep only tidies.
+// exactly the temporary pattern (in a large folder, only the fixed names
+// runs take, so that the folder is not listed), regular files of this user,
+// not locked by a living run. Failures are ignored: the sweep only tidies.
 void remove_leftover_temp_files(const std::filesystem::path& target);

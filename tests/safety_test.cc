@@ -158,6 +158,35 @@ TEST(Faults, KilledWhileWritingLeavesOldOrNewBytes) {
 
 // Two runs on one file: one replaces it, the other stops, and the file is
 // always the complete conversion, never empty nor anything else.
+// In a folder too large to list on every run, what a killed run left is
+// still found and removed by the next one.
+TEST(Faults, LeftoversInACrowdedFolderAreRemoved) {
+  SKIP_ON_WINDOWS_BUILD("signals");
+  const ScopedTempDir scratch;
+  const std::string& dir = scratch.path();
+  for (int i = 0; i < 3000; ++i)
+    write_bytes(dir + "/drawing_" + std::to_string(i) + ".jww", "");
+  const std::string original = records(15000);
+  const std::vector<std::string> command =
+      with_args(program_command(), {"n40"});
+  write_bytes(dir + "/jwc_temp.txt", original);
+  bool left = false;
+  for (int attempt = 0; attempt < 10 && !left; ++attempt) {
+    const int pid = spawn_in_dir(dir, command);
+    for (int i = 0; i < 20000 && temp_files(dir).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    left = !temp_files(dir).empty();
+    write_bytes(dir + "/jwc_temp.txt", original);
+  }
+  ASSERT_TRUE(left) << "no kill came while the new version was written";
+  const HostRun run = run_in_dir(dir, command);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(temp_files(dir), std::vector<std::string>{});
+  EXPECT_EQ(directory_names(dir).size(), 3001u);
+}
+
 TEST(Faults, TwoRunsAtOnce) {
   SKIP_ON_WINDOWS_BUILD("started with Linux calls");
   const std::string original = records(3000);
