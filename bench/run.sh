@@ -1,86 +1,140 @@
 #!/usr/bin/env bash
-# Times gradbands against the cost of writing its output bytes.
+# Times gradbands against the floors of what it does, side by side.
 #
-# usage: bench/run.sh [RECORDS] [RUNS]     (defaults: 100000 records, 5 runs)
-#        e.g. for size in 10 1000 10000 100000; do bench/run.sh $size 9; done
+# usage: bench/run.sh [RUNS] [RECORDS...]   (defaults: 9 runs; 10 1000 10000
+#                                            100000 records)
 #
-# In one run, on one generated input, it alternates timed runs of
-# `gradbands` (defaults), `gradbands n200` and, for each, the floor: dd
-# (bs=1M) of a file holding exactly the same output bytes into the same
-# directory. Since gradbands replaces the file atomically, it also times a
-# second floor, "replace": the same dd into a new file that is then renamed
-# over an existing one (on ext4 that rename starts writeback of the new
-# file), and a third, "write": the same bytes written from memory as
-# gradbands writes them (1 MiB blocks, each reserved first), timed inside
-# the writer (bench/write_floor.py), so without a process start or a read.
-# It prints the medians, the ratios, output MB/s, CPU seconds and the peak
-# memory. GRADBANDS names the executable (default build/release/gradbands),
-# BENCH_DIR where the scratch directory goes (default /tmp), BENCH_CONFIGS
-# the runs as NAME:ARGS words (default "defaults: n200:n200").
+# For each size, on one generated input, it alternates timed runs of each
+# configuration (default `gradbands` and `gradbands n200`) with its floors,
+# all writing exactly the same output bytes into the same directory:
+#   dd       dd (bs=1M) of those bytes into a new file;
+#   replace  the floor of a safe replace: bench/safe_replace_floor.c (static,
+#            as gradbands is) reads the exchange file, writes the bytes into
+#            a temporary file beside it with an exact reservation and renames
+#            it over the exchange file;
+#   write    the bytes written from memory in 1 MiB blocks, each reserved
+#            first, timed inside the writer (bench/write_floor.py): no
+#            process start, no read, no rename.
+# It prints the medians, gradbands' ratio to each floor, output MB/s, CPU
+# seconds and the peak memory. Then it times a 10-record run in a directory
+# that holds 10,000 other files against the same run in an empty one.
+#
+# GRADBANDS names the executable (default build/release/gradbands);
+# GRADBANDS_BASE an older build to time in the same runs (its bytes must be
+# the same; the "/base" column is the ratio to it); SAFE_REPLACE_FLOOR the
+# floor program (default build/bench/bench/safe_replace_floor, built with
+# the bench preset when missing); BENCH_DIR where the scratch directory goes
+# (default /tmp); BENCH_CONFIGS the runs as NAME:ARGS words (default
+# "defaults: n200:n200").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$PWD"
-records="${1:-100000}"
-runs="${2:-5}"
+runs="${1:-9}"
+shift || true
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(10 1000 10000 100000)
 exe="$(realpath "${GRADBANDS:-build/release/gradbands}")"
+base="${GRADBANDS_BASE:+$(realpath "$GRADBANDS_BASE")}"
+floor="${SAFE_REPLACE_FLOOR:-build/bench/bench/safe_replace_floor}"
+if [ ! -x "$floor" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --target safe_replace_floor >/dev/null
+fi
+floor="$(realpath "$floor")"
 work="$(mktemp -d -p "${BENCH_DIR:-/tmp}" gradbands_bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-
-python3 bench/gen_exchange.py "$records" "$work/input.txt"
-input_size=$(stat -c %s "$work/input.txt")
-
 read -r -a configs <<<"${BENCH_CONFIGS:-defaults: n200:n200}"
-for config in "${configs[@]}"; do
-  name="${config%%:*}"
-  args="${config#*:}"
-  cp "$work/input.txt" "$work/jwc_temp.txt"
-  (cd "$work" && "$exe" $args)
-  mv "$work/jwc_temp.txt" "$work/floor_$name.txt"
-done
 
 now() { echo "$EPOCHREALTIME"; }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+ratio() { echo "($1) / ($2)" | bc -l; }
+# Runs gradbands ($1) with the arguments that follow in $work, on a fresh
+# copy of the input, and prints the seconds it took.
+timed_run() {
+  local program="$1"
+  shift
+  cp "$work/input.txt" "$work/jwc_temp.txt"
+  local t0 t1
+  # Started from this shell, as dd is: a subshell would cost it a fork.
+  t0=$(now); "$program" "$@"; t1=$(now)
+  echo "$t1 - $t0" | bc -l
+}
+
 cd "$work"
-declare -A times
-for ((i = 0; i < runs; i++)); do
+for records in "${sizes[@]}"; do
+  python3 "$here/bench/gen_exchange.py" "$records" "$work/input.txt"
+  input_size=$(stat -c %s "$work/input.txt")
   for config in "${configs[@]}"; do
     name="${config%%:*}"
     args="${config#*:}"
-    cp "$work/input.txt" "$work/jwc_temp.txt"
-    sync -f "$work/jwc_temp.txt" 2>/dev/null || true
-    # Started from this shell, as dd is: a subshell would cost it a fork.
-    t0=$(now); "$exe" $args; t1=$(now)
-    times[$name]+="$(echo "$t1 - $t0" | bc -l) "
-    rm -f "$work/dd_out.txt"
-    t0=$(now); dd if="$work/floor_$name.txt" of="$work/dd_out.txt" bs=1M status=none; t1=$(now)
-    times[floor_$name]+="$(echo "$t1 - $t0" | bc -l) "
-    cp "$work/input.txt" "$work/replaced.txt"
-    t0=$(now)
-    dd if="$work/floor_$name.txt" of="$work/dd_new.txt" bs=1M status=none
-    mv "$work/dd_new.txt" "$work/replaced.txt"
-    t1=$(now)
-    times[replace_$name]+="$(echo "$t1 - $t0" | bc -l) "
-    rm -f "$work/write_out.txt"
-    times[write_$name]+="$(python3 "$here/bench/write_floor.py" "$work/floor_$name.txt" "$work/write_out.txt") "
+    cp input.txt jwc_temp.txt
+    "$exe" $args
+    mv jwc_temp.txt "output_$name.txt"
+    if [ -n "$base" ]; then
+      cp input.txt jwc_temp.txt
+      "$base" $args
+      cmp -s jwc_temp.txt "output_$name.txt" ||
+        { echo "GRADBANDS_BASE writes other bytes for $name" >&2; exit 1; }
+    fi
+  done
+
+  declare -A times=()
+  for ((i = 0; i < runs; i++)); do
+    for config in "${configs[@]}"; do
+      name="${config%%:*}"
+      args="${config#*:}"
+      times[$name]+="$(timed_run "$exe" $args) "
+      [ -z "$base" ] || times[base_$name]+="$(timed_run "$base" $args) "
+      rm -f dd_out.txt
+      t0=$(now); dd if="output_$name.txt" of=dd_out.txt bs=1M status=none; t1=$(now)
+      times[dd_$name]+="$(echo "$t1 - $t0" | bc -l) "
+      cp input.txt replaced.txt
+      t0=$(now); "$floor" "output_$name.txt" replaced.txt; t1=$(now)
+      times[replace_$name]+="$(echo "$t1 - $t0" | bc -l) "
+      rm -f write_out.txt
+      times[write_$name]+="$(python3 "$here/bench/write_floor.py" "output_$name.txt" write_out.txt) "
+    done
+  done
+
+  # One more run under /usr/bin/time: peak memory (KB) and CPU seconds.
+  usage() { cp input.txt jwc_temp.txt && /usr/bin/time -f '%M %U %S' "$exe" "$@" 2>&1 >/dev/null | tail -1; }
+  printf '\n%d records, %.2f MB in; %d runs of each, medians in ms\n' "$records" "$(ratio "$input_size" 1000000)" "$runs"
+  printf '%-9s %9s %8s %8s %8s %6s %9s %7s %7s %7s %6s %7s\n' config gradbands dd replace write /dd /replace /write /base "MB/s" "CPU s" "peak MB"
+  for config in "${configs[@]}"; do
+    name="${config%%:*}"
+    args="${config#*:}"
+    g=$(echo "${times[$name]}" | median)
+    d=$(echo "${times[dd_$name]}" | median)
+    r=$(echo "${times[replace_$name]}" | median)
+    w=$(echo "${times[write_$name]}" | median)
+    b=-
+    [ -z "$base" ] || b=$(printf '%.3f' "$(ratio "$g" "$(echo "${times[base_$name]}" | median)")")
+    out_size=$(stat -c %s "output_$name.txt")
+    read -r peak user sys < <(usage $args)
+    printf '%-9s %9.2f %8.2f %8.2f %8.2f %6.3f %9.3f %7.3f %7s %7.0f %6.2f %7.1f\n' "$name" \
+      "$(ratio "$g" 0.001)" "$(ratio "$d" 0.001)" "$(ratio "$r" 0.001)" "$(ratio "$w" 0.001)" \
+      "$(ratio "$g" "$d")" "$(ratio "$g" "$r")" "$(ratio "$g" "$w")" "$b" \
+      "$(ratio "$out_size" "$g * 1000000")" "$(echo "$user + $sys" | bc -l)" "$(ratio "$peak" 1024)"
+  done
+  unset times
+done
+
+# The user's drawing folder may hold thousands of files: a small run there
+# should cost about what it costs in an empty one.
+python3 "$here/bench/gen_exchange.py" 10 "$work/input.txt"
+mkdir -p "$work/empty" "$work/crowded"
+for ((i = 0; i < 10000; i++)); do : >"$work/crowded/drawing_$i.jww"; done
+empty_dir="$work/empty" crowded_dir="$work/crowded"
+empty=() crowded=()
+for ((i = 0; i < runs * 3; i++)); do
+  for dir in "$empty_dir" "$crowded_dir"; do
+    cp "$work/input.txt" "$dir/jwc_temp.txt"
+    cd "$dir"
+    t0=$(now); "$exe"; t1=$(now)
+    if [ "$dir" = "$empty_dir" ]; then empty+=("$(echo "$t1 - $t0" | bc -l)"); else crowded+=("$(echo "$t1 - $t0" | bc -l)"); fi
   done
 done
-
-median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-# One more run under /usr/bin/time: peak memory (KB) and CPU seconds.
-usage() { (cd "$work" && cp input.txt jwc_temp.txt && /usr/bin/time -f '%M %U %S' "$exe" "$@" 2>&1 >/dev/null | tail -1); }
-
-printf 'input: %d records, %.1f MB; %d runs of each, medians\n' "$records" "$(echo "$input_size / 1000000" | bc -l)" "$runs"
-printf '%-9s %9s %9s %9s %9s %8s %10s %8s %7s %9s %8s\n' config gradbands floor replace write ratio "/replace" "/write" "MB/s" "CPU s" "peak MB"
-for config in "${configs[@]}"; do
-  name="${config%%:*}"
-  args="${config#*:}"
-  g=$(echo "${times[$name]}" | median)
-  f=$(echo "${times[floor_$name]}" | median)
-  r=$(echo "${times[replace_$name]}" | median)
-  w=$(echo "${times[write_$name]}" | median)
-  out_size=$(stat -c %s "$work/floor_$name.txt")
-  read -r peak user sys < <(usage $args)
-  printf '%-9s %8.4fs %8.4fs %8.4fs %8.4fs %8.2f %10.2f %8.2f %7.0f %9.2f %8.1f\n' "$name" "$g" "$f" "$r" "$w" \
-    "$(echo "$g / $f" | bc -l)" "$(echo "$g / $r" | bc -l)" "$(echo "$g / $w" | bc -l)" \
-    "$(echo "$out_size / $g / 1000000" | bc -l)" "$(echo "$user + $sys" | bc -l)" \
-    "$(echo "$peak / 1024" | bc -l)"
-done
+e=$(echo "${empty[*]}" | median)
+c=$(echo "${crowded[*]}" | median)
+printf '\n10 records beside 10,000 other files: %.2f ms, %.2f ms in a folder of its own: %.2f times\n' \
+  "$(ratio "$c" 0.001)" "$(ratio "$e" 0.001)" "$(ratio "$c" "$e")"
