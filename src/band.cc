@@ -131,7 +131,7 @@ void check_bands_finite(std::string_view lines,
     throw RunError("line " + std::to_string(number) +
                    " gives bands whose corners are beyond the numbers a "
                    "drawing can hold (its end points are too far apart): " +
-                   quoted_text(line, 80));
+                   quoted_record(line));
   }
 }
 
@@ -141,7 +141,7 @@ std::string line_to_band(const std::string& line, double offset,
   std::string why;
   if (!parse_line_record(line, segment, why))
     throw RunError("not a valid line record (" + why +
-                   "): " + quoted_text(line, 80));
+                   "): " + quoted_record(line));
   BandTexts texts = start_band_texts(segment);
   std::string out(kBandRecordMaxChars, '\0');
   out.resize(static_cast<size_t>(

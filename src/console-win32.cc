@@ -2,6 +2,7 @@
 // window open until the user has read a message.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,32 +36,85 @@ std::string utf8(const wchar_t* text) {
 
 }  // namespace
 
-void print_error(const std::string& line) {
-  // A console shows wide text as it is; bytes would pass through the
-  // console's code page. Redirected output gets the UTF-8 bytes.
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode;
-  if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
-    // Broken at spaces rather than mid-word by the console. A line of the
-    // window's full width would make the console add an empty one.
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    std::string shown = line;
-    if (GetConsoleScreenBufferInfo(error, &info)) {
-      const int width = info.srWindow.Right - info.srWindow.Left + 1;
-      const bool ends = !shown.empty() && shown.back() == '\n';
-      if (ends) shown.pop_back();
-      shown =
-          wrap_to_width(shown, width > 1 ? static_cast<size_t>(width - 1) : 0);
-      if (ends) shown += '\n';
+std::string system_text_to_utf8(const std::string& text) {
+  const UINT page = GetACP();
+  static const char kHex[] = "0123456789abcdef";
+  std::wstring decoded;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      decoded += static_cast<wchar_t>(c);
+      ++i;
+      continue;
     }
-    const std::wstring text = wide(shown);
-    DWORD written;
-    WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written,
-                  nullptr);
-    return;
+    // The shortest run of bytes that is a whole character: one, or a lead
+    // byte and what follows it (double-byte code pages, UTF-8).
+    wchar_t units[4];
+    int got = 0;
+    size_t length = 1;
+    for (; length <= 4 && i + length <= text.size(); ++length) {
+      got = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data() + i,
+                                static_cast<int>(length), units, 4);
+      if (got > 0) break;
+    }
+    // Some code pages give bytes they lack the C1 controls' numbers.
+    if (got == 1 && units[0] >= 0x80 && units[0] < 0xA0) got = 0;
+    if (got > 0) {
+      decoded.append(units, static_cast<size_t>(got));
+      i += length;
+    } else {
+      decoded += L"\\x";
+      decoded += static_cast<wchar_t>(kHex[c >> 4]);
+      decoded += static_cast<wchar_t>(kHex[c & 15]);
+      ++i;
+    }
   }
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  return utf8(decoded.c_str());
+}
+
+namespace {
+
+bool is_console(HANDLE stream) {
+  DWORD mode;
+  return stream != INVALID_HANDLE_VALUE && stream != nullptr &&
+         GetConsoleMode(stream, &mode);
+}
+
+// Broken at spaces rather than mid-word by the console. A line of the
+// window's full width would make the console add an empty one.
+std::string wrapped_for(HANDLE console, const std::string& text) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return text;
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  return wrap_to_width(text, width > 1 ? static_cast<size_t>(width - 1) : 0);
+}
+
+// A console shows wide text as it is; bytes would pass through the
+// console's code page. Redirected output gets the UTF-8 bytes.
+bool print_to(DWORD which, std::FILE* stream, const std::string& text) {
+  const HANDLE handle = GetStdHandle(which);
+  if (is_console(handle)) {
+    std::fflush(stream);
+    const std::wstring shown = wide(wrapped_for(handle, text));
+    DWORD written;
+    if (WriteConsoleW(handle, shown.data(), static_cast<DWORD>(shown.size()),
+                      &written, nullptr))
+      return true;
+    errno = EIO;
+    return false;
+  }
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
+}  // namespace
+
+void print_error(const std::string& line) {
+  print_to(STD_ERROR_HANDLE, stderr, line);
+}
+
+bool print_output(const std::string& text) {
+  return print_to(STD_OUTPUT_HANDLE, stdout, text);
 }
 
 namespace {
@@ -174,9 +228,9 @@ ConsoleFacts read_console_facts() {
   const DWORD self = GetCurrentProcessId();
   for (const DWORD id : ids)
     if (id != self) facts.others.push_back(console_process(id));
-  DWORD mode;
-  facts.input_is_console =
-      GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  facts.input_is_console = is_console(GetStdHandle(STD_INPUT_HANDLE));
+  facts.error_is_console = is_console(GetStdHandle(STD_ERROR_HANDLE));
+  facts.output_is_console = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
   const HWND window = GetConsoleWindow();
   facts.window_visible = window && IsWindowVisible(window);
   // No console at all: nothing to keep open.
@@ -185,7 +239,12 @@ ConsoleFacts read_console_facts() {
 }
 
 void wait_for_enter() {
-  print_error("Press Enter to close this window.\n");
+  // The window, whichever of the streams shows in it.
+  const char kPrompt[] = "Press Enter to close this window.\n";
+  if (is_console(GetStdHandle(STD_ERROR_HANDLE)))
+    print_error(kPrompt);
+  else if (is_console(GetStdHandle(STD_OUTPUT_HANDLE)))
+    print_output(kPrompt);
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   // Keys pressed before the failure are not an answer.
   FlushConsoleInputBuffer(input);

@@ -4,8 +4,11 @@
 #include <cwctype>
 
 bool should_wait_for_enter(Printed printed, const ConsoleFacts& facts) {
-  return printed != Printed::nothing && facts.input_is_console &&
-         facts.window_visible &&
+  const bool reached_window =
+      printed == Printed::failure       ? facts.error_is_console
+      : printed == Printed::information ? facts.output_is_console
+                                        : false;
+  return reached_window && facts.input_is_console && facts.window_visible &&
          std::all_of(
              facts.others.begin(), facts.others.end(),
              [](const ConsoleProcess& p) { return p.ends_with_its_batch; });
@@ -51,17 +54,35 @@ bool runs_one_command(const std::wstring& command_line) {
 
 namespace {
 
-// Characters, not bytes: UTF-8 continuation bytes take no column.
-size_t columns(const std::string& text) {
-  return static_cast<size_t>(std::count_if(
-      text.begin(), text.end(),
-      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+// East Asian wide characters (CJK, kana, Hangul, fullwidth forms) take
+// two cells of a console line.
+bool is_wide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-}  // namespace
+// Console cells, not bytes: a character takes one, a wide one two.
+size_t columns(const std::string& text) {
+  size_t cells = 0;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0xC0   ? 1
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                                        : 4;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (size_t k = 1; k < length && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    cells += is_wide(c) ? 2 : 1;
+    i += length;
+  }
+  return cells;
+}
 
-std::string wrap_to_width(const std::string& text, size_t width) {
-  if (width < 20 || columns(text) <= width) return text;
+std::string wrap_line(const std::string& text, size_t width) {
+  if (columns(text) <= width) return text;
   constexpr char kIndent[] = "  ";
   std::string out;
   size_t used = 0;    // columns on the current line
@@ -86,4 +107,18 @@ std::string wrap_to_width(const std::string& text, size_t width) {
     i = space + 1;
   }
   return out;
+}
+
+}  // namespace
+
+std::string wrap_to_width(const std::string& text, size_t width) {
+  if (width < 20) return text;
+  std::string out;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    out += wrap_line(text.substr(start, end - start), width);
+    if (end == text.size()) return out;
+    out += '\n';
+    start = end + 1;
+  }
 }

@@ -61,7 +61,7 @@ void report(const std::string& what, bool file_unchanged) {
 // Writes `text` to standard output; a full disk or a closed pipe there is
 // a failure like any other, not a silent success.
 void print_out(const std::string& text, const std::string& what) {
-  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return;
+  if (print_output(text)) return;
   const int error = errno;
   std::clearerr(stdout);
   throw RunError(what + " could not be written to standard output (" +
@@ -70,8 +70,9 @@ void print_out(const std::string& text, const std::string& what) {
 }
 
 // Writes the picture and says what the run would do, then makes the run's
-// own checks, so that a dry run fails where the run would.
-void run_preview(const Options& options, const std::vector<std::string>& notes,
+// own checks, so that a dry run fails where the run would. True when a
+// viewer was started on the picture.
+bool run_preview(const Options& options, const std::vector<std::string>& notes,
                  const ExchangeFile& file, const Records& records,
                  const Plan& plan) {
   const std::string& preview = *options.preview;
@@ -94,7 +95,9 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
                 " bands with coordinates that are not finite were left "
                 "out of the preview\n");
   std::string why;
-  if (options.show && !open_in_viewer(std::filesystem::u8path(preview), why))
+  const bool shown =
+      options.show && open_in_viewer(std::filesystem::u8path(preview), why);
+  if (options.show && !shown)
     print_error(
         "gradbands: note: the preview was written, but no viewer could be "
         "started: " +
@@ -103,6 +106,7 @@ void run_preview(const Options& options, const std::vector<std::string>& notes,
                     quoted_text(kExchangeFileName));
   check_replaceable(kExchangeFileName, quoted_text(kExchangeFileName),
                     least_output_size(records.segments.size(), plan));
+  return shown;
 }
 
 // What the run ended with, and what it printed for the user to read.
@@ -147,7 +151,8 @@ Outcome run(const std::vector<std::string>& args) {
     check_bands_finite(without_byte_order_mark(file.bytes), records.segments,
                        plan);
     if (options.preview) {
-      run_preview(options, read.notes, file, records, plan);
+      // Once the viewer shows the picture, it is what the user reads.
+      if (run_preview(options, read.notes, file, records, plan)) return {};
       return informed;
     }
     check_has_records(records.segments.size(), file.bytes,

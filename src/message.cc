@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console.h"
+
 std::string quoted_text(std::string_view text, size_t max_bytes) {
   static const char kHex[] = "0123456789abcdef";
   std::string out = "\"";
@@ -36,6 +38,12 @@ std::string open_in_another_program(const std::string& shown) {
   return shown +
          " is open in another program; close it there and run gradbands "
          "again";
+}
+
+std::string quoted_record(std::string_view text) {
+  // Quoted first: the escapes and quotes are ASCII, the same in every ANSI
+  // code page, and no double-byte character holds a quote or control byte.
+  return system_text_to_utf8(quoted_text(text, 80));
 }
 
 std::string size_words(uint64_t bytes) {

@@ -37,6 +37,10 @@ std::string open_in_another_program(const std::string& shown);
 inline std::string new_version_of(const std::string& shown) {
   return "the new " + (shown.rfind("the ", 0) == 0 ? shown.substr(4) : shown);
 }
+// Text from the exchange file (a record, or a field of one) quoted as
+// quoted_text does, at most 80 bytes, and turned from the system's own
+// encoding into UTF-8 (see system_text_to_utf8).
+std::string quoted_record(std::string_view text);
 
 // A size as people read it: "212 bytes", "3.4 MB", "214 GB" (decimal
 // units, as disks are sold).

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string shown(std::string_view text) { return quoted_text(text, 80); }
+std::string shown(std::string_view text) { return quoted_record(text); }
 
 // Below this, threads cost more than they save: 10k records (400 KB) were
 // read in 0.4 ms on four threads against 1.5 ms on one.
@@ -105,7 +105,7 @@ void throw_first_bad(const Slice* begin, const Slice* end) {
       throw RunError(
           "line " + std::to_string(lines_before + slice->bad_line) +
           " is not a valid line record (" + slice->bad_reason +
-          "): " + quoted_text(slice->bad_text, 80) +
+          "): " + quoted_record(slice->bad_text) +
           (slice->bad_text.find('\0') == std::string_view::npos
                ? ""
                : "; it holds NUL bytes, so the file looks like UTF-16 or "

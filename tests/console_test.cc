@@ -7,43 +7,46 @@ namespace {
 
 TEST(ShouldWaitForEnter, OnlyWhenTheWindowWouldTakeWhatWasPrinted) {
   const ConsoleProcess batch{true}, other{false};
+  // Input, window, standard error and standard output all the console's.
+  const auto shown = [](std::vector<ConsoleProcess> others) {
+    return ConsoleFacts{std::move(others), true, true, true, true};
+  };
+  ConsoleFacts error_to_file = shown({batch});
+  error_to_file.error_is_console = false;
+  ConsoleFacts output_to_file = shown({batch});
+  output_to_file.output_is_console = false;
   const struct {
     const char* name;
     Printed printed;
     ConsoleFacts facts;
     bool wait;
   } cases[] = {
-      {"a failure, alone in its window",
+      {"a failure, alone in its window", Printed::failure, shown({}), true},
+      {"a failure in a batch file's window", Printed::failure, shown({batch}),
+       true},
+      {"nested batch files", Printed::failure, shown({batch, batch}), true},
+      {"a preview from a batch file", Printed::information, shown({batch}),
+       true},
+      {"a success never waits", Printed::nothing, shown({}), false},
+      {"a success from a batch file", Printed::nothing, shown({batch}), false},
+      {"an interactive cmd window", Printed::failure, shown({other}), false},
+      {"a batch started from a cmd window", Printed::failure,
+       shown({batch, other}), false},
+      {"input redirected",
        Printed::failure,
-       {{}, true, true},
-       true},
-      {"a failure in a batch file's window",
-       Printed::failure,
-       {{batch}, true, true},
-       true},
-      {"nested batch files",
-       Printed::failure,
-       {{batch, batch}, true, true},
-       true},
-      {"a preview from a batch file",
-       Printed::information,
-       {{batch}, true, true},
-       true},
-      {"a success never waits", Printed::nothing, {{}, true, true}, false},
-      {"a success from a batch file",
-       Printed::nothing,
-       {{batch}, true, true},
+       {{batch}, false, true, true, true},
        false},
-      {"an interactive cmd window",
+      {"a hidden console",
        Printed::failure,
-       {{other}, true, true},
+       {{batch}, true, false, true, true},
        false},
-      {"a batch started from a cmd window",
-       Printed::failure,
-       {{batch, other}, true, true},
-       false},
-      {"input redirected", Printed::failure, {{batch}, false, true}, false},
-      {"a hidden console", Printed::failure, {{batch}, true, false}, false},
+      {"a failure logged to a file", Printed::failure, error_to_file, false},
+      {"a failure with only the output logged", Printed::failure,
+       output_to_file, true},
+      {"a preview's summary sent to a file", Printed::information,
+       output_to_file, false},
+      {"a preview with only errors logged", Printed::information, error_to_file,
+       true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(should_wait_for_enter(c.printed, c.facts), c.wait) << c.name;
@@ -84,9 +87,16 @@ TEST(WrapToWidth, BreaksAtSpacesAndIndents) {
   EXPECT_EQ(
       wrap_to_width("cannot read " + std::string(30, 'x') + " at all", 20),
       "cannot read\n  " + std::string(30, 'x') + "\n  at all");
+  EXPECT_EQ(wrap_to_width("\xc3\xa9\xc3\xa9 ab cd ef gh ij kl mn op", 20),
+            "\xc3\xa9\xc3\xa9 ab cd ef gh ij kl\n  mn op");
+  // A CJK character takes two cells of the console's line.
   EXPECT_EQ(
       wrap_to_width("\xe5\x9b\xb3\xe5\x9b\xb3 ab cd ef gh ij kl mn op", 20),
-      "\xe5\x9b\xb3\xe5\x9b\xb3 ab cd ef gh ij kl\n  mn op");
+      "\xe5\x9b\xb3\xe5\x9b\xb3 ab cd ef gh ij\n  kl mn op");
+  // Line by line, each line's own end kept.
+  EXPECT_EQ(wrap_to_width("short\n" + message + "\n\nend\n", 40),
+            "short\ngradbands: \"jwc_temp.txt\" changed while\n"
+            "  it was being read; run gradbands again\n\nend\n");
 }
 
 }  // namespace

@@ -48,13 +48,41 @@ TEST(Platform, ReplacesAnExistingFileRepeatedly) {
   EXPECT_EQ(directory_names(dir).size(), 1u);
 }
 
-TEST(Platform, HighBytesInAMessageAreShownAsTheyAre) {
-  const std::string input = "\xe5\x9b\xb3\x1a\r\n 1 \xe5\x9b\xb3 3 4\r\n";
-  const HostRun run = run_host(input, {});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_THAT(run.standard_error,
-              testing::HasSubstr("\" 1 \xe5\x9b\xb3 3 4\""));
-  EXPECT_EQ(run.exchange_file, input);
+// A record quoted in a message: Linux shows its bytes as they are; Windows
+// reads them in the system's ANSI code page (Wine takes it from the
+// locale it is started in) and writes UTF-8 when redirected, a byte that
+// does not decode as \xNN.
+TEST(Platform, RecordTextInAMessageIsReadable) {
+  const struct {
+    const char* name;
+    const char* locale;  // for the Windows build
+    std::string record;
+    std::string shown;
+  } cases[] = {
+      {"UTF-8 on Linux", nullptr, " 1 \xe5\x9b\xb3 3 4",
+       "\" 1 \xe5\x9b\xb3 3 4\""},
+      {"code page 932", "ja_JP.UTF-8", " \x90\x7d\x96\xca 1 2 3",
+       "field 1 \"\xe5\x9b\xb3\xe9\x9d\xa2\""},  // 図面
+      {"half-width kana", "ja_JP.UTF-8", " 1 \xb1 3 4",
+       "field 2 \"\xef\xbd\xb1\""},
+      {"no character of 932", "ja_JP.UTF-8", " 1 \x80x 3 4",
+       "field 2 \"\\x80x\""},
+      {"a lead byte cut off", "ja_JP.UTF-8", " 1 2 3 \x90",
+       "field 4 \"\\x90\""},
+      {"code page 1252", "en_US.UTF-8", " 1 \xe9t\xe9 3 4",
+       "field 2 \"\xc3\xa9t\xc3\xa9\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.locale != nullptr) != testing_windows_build()) continue;
+    HostOptions options;
+    if (c.locale) options.prefix = {"env", std::string("LC_ALL=") + c.locale};
+    const std::string input = "\xe5\x9b\xb3\x1a\r\n" + c.record + "\r\n";
+    const HostRun run = run_host(input, {}, options);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_THAT(run.standard_error, testing::HasSubstr(c.shown));
+    EXPECT_EQ(run.exchange_file, input);
+  }
 }
 
 // The fake host gives the program no console: a failure must end at once,

@@ -36,7 +36,7 @@ if [ "$status" -ne 0 ]; then
   done
 fi
 echo "== the batch files, and a real console window"
-bash tests/wine/batch_and_console.sh "build/windows/gradbands-$version-win64.zip" ||
+bash tests/wine/batch_and_console.sh "build/windows/gradbands-$version-win64.zip" build/windows ||
   status=1
 echo "== skipped under Wine, and why:"
 grep -E "^[0-9]+: .*not for the Windows build" "$log" | sed 's/^[0-9]*: *//' | sort -u
