@@ -31,6 +31,7 @@ check() {  # NAME CONDITION...
   shift
   if "$@"; then echo "ok: $name"; else echo "FAILED: $name"; failures=$((failures + 1)); fi
 }
+lacks() { ! grep -q "$1" "$2"; }  # TEXT FILE
 sample=$' 0 0 100 0\r\n'
 
 # gradbands.bat from the drawing's folder, settings passed on, exit code too.
@@ -132,13 +133,14 @@ else
   printf '@echo off\r\n"%s\\gradbands.exe" n0 2>>errors.log\r\n' "$app" >logged.bat
   rm -f errors.log
   expect_ends_at_once "a failure logged with 2>>errors.log" logged.bat 2
-  check "and the log holds the message, not the prompt" \
-    eval "grep -q 'band count must be at least 1' errors.log && ! grep -q 'Press Enter' errors.log"
+  check "and the log holds the message" \
+    grep -q 'band count must be at least 1' errors.log
+  check "and not the prompt" lacks 'Press Enter' errors.log
   printf '@echo off\r\n"%s\\gradbands.exe" --preview p.svg n3 >summary.log\r\n' "$app" >summary.bat
   printf '%s' "$sample" >jwc_temp.txt
   expect_ends_at_once "a preview whose summary goes to a file" summary.bat 0
-  check "and the file holds the summary alone" \
-    eval "grep -q 'picture in p.svg' summary.log && ! grep -q 'Press Enter' summary.log"
+  check "and the file holds the summary" grep -q 'picture in "p.svg"' summary.log
+  check "and not the prompt" lacks 'Press Enter' summary.log
 
   # --show: once a viewer shows the picture nothing waits; the summary
   # stays in the window only when no viewer could be started. The viewer
@@ -189,7 +191,7 @@ else
     wine "$screen" screen.txt 80 "\"$app\\gradbands.exe\" --preview 図.svg" \
       </dev/null >/dev/null 2>&1 || true
     check "the preview's name is shown as it is" \
-      grep -q 'picture in 図.svg' screen.txt
+      grep -q 'picture in "図.svg"' screen.txt
     cd "$work/drawing"
     printf ' \x90\x7d\x96\xca 1 2 3\r\n' >jwc_temp.txt
     LC_ALL=ja_JP.UTF-8 wine "$screen" screen.txt 80 \
