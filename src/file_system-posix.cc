@@ -52,6 +52,10 @@ Armed armed;
 static_assert(std::atomic<int>::is_always_lock_free,
               "read in a signal handler");
 
+// The signals that end the process and may be caught: each removes the
+// armed file first, abort() (SIGABRT) among them.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
 void on_signal(int signal_number) {
   if (armed.set.load()) unlink(armed.path);
   std::signal(signal_number, SIG_DFL);
@@ -464,7 +468,7 @@ bool is_quota_exceeded(const std::error_code& error) {
 std::string error_text(const std::error_code& error) { return error.message(); }
 
 void install_cleanup_handlers() {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+  for (int signal_number : kCleanupSignals)
     std::signal(signal_number, on_signal);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
@@ -486,8 +490,7 @@ namespace {
 sigset_t cleanup_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-    sigaddset(&set, signal_number);
+  for (int signal_number : kCleanupSignals) sigaddset(&set, signal_number);
   return set;
 }
 

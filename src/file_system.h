@@ -176,15 +176,16 @@ std::string unusable_file_name(const fs::path& path, size_t temp_suffix_length);
 // The message for `error`, in words.
 std::string error_text(const std::error_code& error);
 
-// Removal of a temporary file when the process is stopped: SIGINT, SIGTERM
-// and SIGHUP on POSIX (which also ignores SIGPIPE and SIGXFSZ, so that a
-// closed error pipe or a file-size limit becomes a checked write error),
-// Ctrl+C and closing the console on Windows. Only one file is armed at a
-// time; `fd` is its open descriptor, or -1 once it is closed.
+// Removal of a temporary file when the process is stopped: SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and SIGABRT on POSIX (which also ignores SIGPIPE and SIGXFSZ,
+// so that a closed error pipe or a file-size limit becomes a checked write
+// error), Ctrl+C and closing the console on Windows. Only one file is armed at
+// a time; `fd` is its open descriptor, or -1 once it is closed.
 void install_cleanup_handlers();
 void arm_cleanup(const fs::path& path, int fd);
 void disarm_cleanup();
 // Hold back the signals that remove an armed file (they stay pending)
-// while a file is created and armed, and let them through again.
+// while a file is created and armed, or from a rename that replaced the
+// file to the end of the run, and let them through again.
 void hold_cleanup_signals();
 void release_cleanup_signals();

@@ -85,6 +85,8 @@ bool run_preview(const Options& options, const std::vector<std::string>& notes,
         left_out =
             write_preview(records.segments, plan, in_order(sink, written));
       });
+  // The run goes on past the preview's rename: signals may end it again.
+  release_cleanup_signals();
   std::string said = preview_summary(records, plan, preview) + "\n";
   const std::string steps = steps_note(plan);
   if (!steps.empty()) said += "note: " + steps + "\n";

@@ -153,5 +153,8 @@ void replace_file(const fs::path& path, const std::string& shown,
     throw reported(e);
   } catch (const std::bad_alloc&) {
     throw reported(RunError("not enough memory to write the new " + shown));
+  } catch (const std::exception& e) {
+    // Whatever failed, a temporary file that stays is named.
+    throw reported(RunError(e.what()));
   }
 }

@@ -46,8 +46,11 @@ struct ReplaceChecks {
 // file's owner, permissions and extended attributes. `shown` names the file
 // in messages. Refuses, before writing anything, a file this process may
 // not write. On any failure `path` keeps its bytes and the temporary file
-// is gone (or the message names it), and the error is rethrown (as RunError
-// for I/O failures).
+// is gone (or the message names it), and a RunError says what failed.
+// From the rename on, the signals that would remove a
+// temporary file are held, so that a run that ends now ends with its
+// status; a caller that goes on lets them through
+// (release_cleanup_signals).
 void replace_file(const std::filesystem::path& path, const std::string& shown,
                   uint64_t new_size,
                   const std::function<void(const PositionedSink&)>& produce,

@@ -227,13 +227,18 @@ void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
 void TempFile::commit() {
   std::error_code error;
   if (rename_needs_closed_file()) close_descriptor();
+  // Once the file is replaced the run has done its work: a signal from the
+  // rename on stays pending to the end, so that the status says so.
+  hold_cleanup_signals();
   switch (rename_over(path_, target_, error)) {
     case RenameResult::done:
       break;
     case RenameResult::held_open:
+      release_cleanup_signals();
       copy_into_target();
       return;
     case RenameResult::failed:
+      release_cleanup_signals();
       throw RunError("cannot replace " + shown_ + ": " + error_text(error));
   }
   disarm_cleanup();

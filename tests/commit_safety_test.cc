@@ -266,6 +266,64 @@ TEST(LeftBehind, AnAppendOnlyDirectory) {
   EXPECT_THAT(run.standard_error, HasSubstr("is left behind"));
 }
 
+// Out of memory where the temporary file cannot be removed: the message
+// names it. Limits from too little to read the input to enough to fail
+// only at the rename, which this directory refuses as well.
+TEST(LeftBehind, OutOfMemoryInAnAppendOnlyDirectory) {
+  SKIP_ON_WINDOWS_BUILD("chattr and address-space limits are Linux's");
+  SKIP_WITHOUT("chattr");
+  if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root";
+  if (std::getenv("GRADBANDS_SANITIZED"))
+    GTEST_SKIP() << "sanitizer runtimes reserve more than the limit";
+  const std::string original = records(10000);
+  const ScopedTempDir scratch;
+  const std::string& dir = scratch.path();
+  write_bytes(dir + "/jwc_temp.txt", original);
+  if (std::system(("chattr +a " + dir + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "this file system has no append-only mark";
+  int out_of_memory_left = 0;
+  for (long long kb = 3000; kb <= 6000; kb += 200) {
+    SCOPED_TRACE(kb);
+    const size_t before = directory_names(dir).size();
+    HostOptions options;
+    options.memory_limit = kb << 10;
+    const HostRun run =
+        run_in_dir(dir, with_args(program_command(), {"n1"}), options);
+    EXPECT_EQ(run.exit_status, 1);
+    const std::vector<std::string> names = directory_names(dir);
+    if (names.size() == before) continue;
+    ASSERT_EQ(names.size(), before + 1) << "one temporary file at most";
+    EXPECT_THAT(run.standard_error, HasSubstr("is left behind"));
+    out_of_memory_left +=
+        run.standard_error.find("not enough memory") != std::string::npos;
+  }
+  std::system(("chattr -a " + dir).c_str());
+  EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt"), original);
+  EXPECT_GT(out_of_memory_left, 0)
+      << "no limit ran out after the file was made";
+}
+
+// A signal that comes from the rename on waits for the end of the run: the
+// file is replaced, and the status says so.
+TEST(Signals, AtTheRenameTheRunStillSucceeds) {
+  SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
+  SKIP_WITHOUT("strace");
+  const std::string original = records(300);
+  const std::optional<std::string> converted =
+      run_host(original, {}).exchange_file;
+  for (const char* signal_name : {"SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"}) {
+    SCOPED_TRACE(signal_name);
+    HostOptions options;
+    options.prefix = strace_injecting(std::vector<std::string>{
+        std::string("rename:signal=") + signal_name + ":when=1"});
+    const HostRun run = run_host(original, {}, options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_TRUE(run.exchange_file == converted) << "not the conversion";
+    EXPECT_THAT(run.other_files, testing::IsEmpty());
+  }
+}
+
 struct Ids {
   uid_t owner;
   gid_t group;

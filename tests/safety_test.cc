@@ -654,7 +654,7 @@ RunningRun start_large_run(const std::string& dir) {
 TEST(Faults, SignalsRemoveTheTemporaryFile) {
   SKIP_ON_WINDOWS_BUILD("signals");
   int interrupted = 0;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
     SCOPED_TRACE(signal_number);
     const ScopedTempDir dir;
     const RunningRun running = start_large_run(dir.path());
