@@ -127,6 +127,13 @@ namespace {
 
 std::string shown_stop(std::string_view text) { return quoted_text(text, 60); }
 
+// Without the spaces around it: "red, blue" reads as CSS does.
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 // "30", "12.5" or "40%", in percent, to millionths; false for anything
 // else or beyond 100. Decimals past the sixth are rounded, half up.
 bool read_percent(std::string_view text, int64_t& at) {
@@ -159,17 +166,17 @@ std::vector<ColorStop> read_color_stops(std::string_view list) {
   std::vector<std::string_view> texts;
   for (size_t start = 0; start <= list.size();) {
     const size_t comma = std::min(list.find(',', start), list.size());
-    const std::string_view item = list.substr(start, comma - start);
+    const std::string_view item = trimmed(list.substr(start, comma - start));
     start = comma + 1;
     const size_t at = std::min(item.find('@'), item.size());
-    const std::string_view color_text = item.substr(0, at);
+    const std::string_view color_text = trimmed(item.substr(0, at));
     ColorStop stop;
     if (!read_color(color_text, stop.color))
       throw UsageError("--colors: " + shown_stop(color_text) + " " +
                        not_a_color(color_text));
     if (at < item.size()) {
       int64_t position = 0;
-      if (!read_percent(item.substr(at + 1), position))
+      if (!read_percent(trimmed(item.substr(at + 1)), position))
         throw UsageError("--colors: the position of " + shown_stop(item) +
                          " is not a percentage from 0 to 100, such as @30 "
                          "or @12.5");

@@ -216,6 +216,8 @@ TEST(ReadColorStops, ReadsColoursAndPositions) {
     EXPECT_EQ(stops[i].color, colors[i]) << i;
     EXPECT_EQ(stops[i].at, at[i]) << i;
   }
+  EXPECT_EQ(read_color_stops(" red, blue @ 40 ")[1].at, 40'000'000);
+  EXPECT_EQ(read_color_stops(" red, blue @ 40 ")[1].color, 0xFF0000);
   EXPECT_EQ(read_color_stops("#000@33.3333334,#fff")[0].at, 33'333'333);
   EXPECT_EQ(read_color_stops("#000@33.3333335,#fff")[0].at, 33'333'334);
 
