@@ -97,8 +97,11 @@ BOOL WINAPI on_console_event(DWORD) {
 }  // namespace
 
 bool stamp_rules_out_change(const FileStamp&, const FileStamp&) {
-  // Not yet told how fine a volume's times are (FAT keeps two seconds):
-  // the bytes are always compared.
+  // The identity and the 100-ns time show a file swapped or rewritten
+  // with a new time, but not every change: FAT keeps two seconds, a
+  // program may set the times back (the change time too, unlike POSIX's),
+  // and writes through a mapped view reach them only when flushed. The
+  // bytes are always compared.
   return false;
 }
 

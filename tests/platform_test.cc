@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -153,6 +154,72 @@ TEST(Platform, FileHeldOpenByAnotherProgram) {
     EXPECT_EQ(read_bytes(dir / "jwc_temp.txt"), c.after);
     EXPECT_EQ(directory_names(dir.path()),
               std::vector<std::string>{"jwc_temp.txt"});
+  }
+}
+
+// Another program changes the file while the run writes its new version,
+// in ways that keep its size and time (its own time put back, or a saved
+// copy renamed over it): the run stops and the change is kept. Windows
+// compares the file's identity and its bytes; Linux the status-change
+// time too.
+TEST(Platform, AChangeThatKeepsSizeAndTimeIsKept) {
+  std::string original;
+  for (int i = 0; i < 4000; ++i)
+    original +=
+        " " + std::to_string(i) + " 0 " + std::to_string(i + 50) + " 7\r\n";
+  const auto keep_time = [](const std::string& path,
+                            const std::function<void()>& change) {
+    const fs::file_time_type time = fs::last_write_time(path);
+    change();
+    fs::last_write_time(path, time);
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    std::function<std::string(const std::string&)> kept;
+  } cases[] = {
+      {"a same-size edit in place",
+       [&](const std::string& path) {
+         keep_time(path, [&] {
+           std::string bytes = read_bytes(path);
+           bytes[bytes.size() - 3] = '9';
+           write_bytes(path, bytes);
+         });
+       },
+       [](std::string bytes) {
+         bytes[bytes.size() - 3] = '9';
+         return bytes;
+       }},
+      {"an equal copy saved over it",
+       [&](const std::string& path) {
+         write_bytes(path + ".new", read_bytes(path));
+         fs::last_write_time(path + ".new", fs::last_write_time(path));
+         fs::rename(path + ".new", path);
+       },
+       [](std::string bytes) { return bytes; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOptions options;
+    // 4,000 records of 300 bands each: about 100 MB to write, time enough
+    // to change the file once the new version has begun.
+    options.while_running = [&](const std::string& dir) {
+      for (int i = 0; i < 20000; ++i) {
+        bool begun = false;
+        for (const std::string& name : directory_names(dir))
+          begun = begun || (name.size() > 4 &&
+                            name.compare(name.size() - 4, 4, ".tmp") == 0);
+        if (begun) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      c.change(dir + "/jwc_temp.txt");
+    };
+    const HostRun run = run_host(original, {"n300"}, options);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_THAT(run.standard_error,
+                testing::HasSubstr("changed while it was being read"));
+    EXPECT_TRUE(run.exchange_file == c.kept(original)) << "the change is lost";
+    EXPECT_THAT(run.other_files, testing::IsEmpty());
   }
 }
 
