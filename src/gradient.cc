@@ -298,11 +298,16 @@ Gradient make_gradient(Blend blend, const std::vector<ColorStop>& stops,
     gradient.stops.push_back(ordered[k].color);
     gradient.stop_bands.push_back(landing_band(places[k], gradient.ramp_bands));
     if (k > 0 && gradient.ramp_bands > 1 &&
-        gradient.stop_bands[k] == gradient.stop_bands[k - 1])
+        gradient.stop_bands[k] == gradient.stop_bands[k - 1]) {
+      // Named as the user numbers them, before any reversal.
+      size_t first = k - 1, second = k;
+      if (shape.reverse)
+        first = ordered.size() - 1 - k, second = ordered.size() - k;
       throw UsageError(
-          "--colors: stops " + stop_words(k - 1, gradient.stops[k - 1]) +
-          " and " + stop_words(k, gradient.stops[k]) +
+          "--colors: stops " + stop_words(first, stops[first].color) + " and " +
+          stop_words(second, stops[second].color) +
           " land on the same band; set them further apart or use more bands");
+    }
   }
   gradient.ramp = prepare_ramp(gradient.stops.front(), gradient.stops.back(),
                                gradient.ramp_bands);

@@ -183,6 +183,7 @@ TEST(Gradient, StopsTheBandsCannotShow) {
     int32_t bands;
     bool mirror;
     const char* says;
+    bool reverse = false;
   } cases[] = {
       {"#000,#fff,#f00", 2, false,
        "the 3 colour stops need at least 3 bands, one for each, not 2"},
@@ -191,10 +192,14 @@ TEST(Gradient, StopsTheBandsCannotShow) {
       {"#000,#fff@40,#f00@45", 5, false,
        "stops 2 (#ffffff) and 3 (#ff0000) land on the same band"},
       {"#000@50,#fff@50", 10, false, "land on the same band"},
+      // Numbered as typed, not as reversed.
+      {"#000,#fff@40,#f00@45", 5, false, "stops 2 (#ffffff) and 3 (#ff0000)",
+       true},
   };
   for (const auto& c : cases) {
     RampShape shape;
     shape.mirror = c.mirror;
+    shape.reverse = c.reverse;
     try {
       gradient_of(c.stops, c.bands, Blend::rgb, shape);
       ADD_FAILURE() << c.stops << " n" << c.bands << " was accepted";
