@@ -51,13 +51,14 @@ void put_box(BlockWriter& out, double x, double y, double width,
   put_attribute(out, "height", height);
 }
 
-void put_polygon(BlockWriter& out, const Transform& t, const BandCorners& c,
-                 int32_t color) {
+void put_polygon(BlockWriter& out, const Transform& t,
+                 const std::vector<Point>& corners, int32_t color) {
+  if (corners.size() < 3) return;
   out.put("<polygon fill=\"");
   out.put(hex_color(color));
   out.put("\" points=\"");
   bool first = true;
-  for (const Point& corner : {c.a_top, c.b_top, c.b_bottom, c.a_bottom}) {
+  for (const Point& corner : corners) {
     const Point p = t(corner);
     if (!first) out.put(" ");
     first = false;
@@ -66,6 +67,46 @@ void put_polygon(BlockWriter& out, const Transform& t, const BandCorners& c,
     put_pixels(out, p.y);
   }
   out.put("\"/>\n");
+}
+
+// Drawing units a magnified view shows, a little beyond its edges.
+struct Box {
+  double min_x, min_y, max_x, max_y;
+};
+
+Box view_box(const Transform& m) {
+  const double side = kInsetSize / m.scale, margin = side / 16;
+  return {m.origin_x - margin, m.origin_y - side - margin,
+          m.origin_x + side + margin, m.origin_y + margin};
+}
+
+// The part of a convex polygon inside the box, so that no far corner is
+// magnified past what a number in pixels holds.
+std::vector<Point> clipped(std::vector<Point> polygon, const Box& box) {
+  const auto cut = [&](auto inside, auto crossing) {
+    std::vector<Point> kept;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const Point a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+      if (inside(a)) kept.push_back(a);
+      if (inside(a) != inside(b)) kept.push_back(crossing(a, b));
+    }
+    polygon = kept;
+  };
+  const auto at_x = [](double x) {
+    return [x](Point a, Point b) {
+      return Point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+    };
+  };
+  const auto at_y = [](double y) {
+    return [y](Point a, Point b) {
+      return Point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+    };
+  };
+  cut([&](Point p) { return p.x >= box.min_x; }, at_x(box.min_x));
+  cut([&](Point p) { return p.x <= box.max_x; }, at_x(box.max_x));
+  cut([&](Point p) { return p.y >= box.min_y; }, at_y(box.min_y));
+  cut([&](Point p) { return p.y <= box.max_y; }, at_y(box.max_y));
+  return polygon;
 }
 
 void put_line(BlockWriter& out, const Transform& t, const Segment& s) {
@@ -81,18 +122,42 @@ void put_line(BlockWriter& out, const Transform& t, const Segment& s) {
 // A segment's bands in order, each from its own top to the bottom of the
 // stack, so that each covers the ones before it where they meet: no edge
 // between two bands lets the ground through.
+// The part of the segment inside the box, if any.
+std::optional<Segment> clipped(const Segment& s, const Box& box) {
+  double from = 0, to = 1;
+  const double dx = s.bx - s.ax, dy = s.by - s.ay;
+  // Each side as p * t <= q, t along the segment.
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {s.ax - box.min_x, box.max_x - s.ax, s.ay - box.min_y,
+                       box.max_y - s.ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return std::nullopt;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) from = std::max(from, t);
+    if (p[i] > 0) to = std::min(to, t);
+  }
+  if (from > to) return std::nullopt;
+  return Segment{s.ax + dx * from, s.ay + dy * from, s.ax + dx * to,
+                 s.ay + dy * to};
+}
+
 void put_stack(BlockWriter& out, const Transform& t, const Plan& plan,
-               const Segment& segment) {
+               const Segment& segment, const Box* clip = nullptr) {
   const std::optional<BandCorners> stack = whole_stack(plan, segment);
-  for_each_drawn_band(plan, segment,
-                      [&](BandCorners c, int32_t color, uint64_t) {
-                        if (!finite(c)) return;
-                        if (stack) {
-                          c.b_bottom = stack->b_bottom;
-                          c.a_bottom = stack->a_bottom;
-                        }
-                        put_polygon(out, t, c, color);
-                      });
+  for_each_drawn_band(
+      plan, segment, [&](BandCorners c, int32_t color, uint64_t) {
+        if (!finite(c)) return;
+        if (stack) {
+          c.b_bottom = stack->b_bottom;
+          c.a_bottom = stack->a_bottom;
+        }
+        std::vector<Point> corners = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
+        if (clip) corners = clipped(std::move(corners), *clip);
+        put_polygon(out, t, corners, color);
+      });
 }
 
 // Most colours a table keeps; beyond, each pixel's colour is worked out,
@@ -150,25 +215,29 @@ void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
 
 void put_inset(BlockWriter& out, const Plan& plan, const Layout& layout) {
   const Transform& m = layout.magnified;
+  const Segment& segment = *layout.magnified_segment;
+  const Box box = view_box(m);
   out.put("<clipPath id=\"inset-clip\"><rect");
   put_box(out, m.left, m.top, kInsetSize, kInsetSize);
   out.put("/></clipPath>\n<g id=\"inset\" clip-path=\"url(#inset-clip)\">\n");
   out.put("<rect fill=\"#c8ccd2\"");
   put_box(out, m.left, m.top, kInsetSize, kInsetSize);
   out.put("/>\n");
-  put_stack(out, m, plan, *layout.first);
-  out.put("<g stroke=\"#202020\" stroke-width=\"1\">\n");
-  put_line(out, m, *layout.first);
-  out.put("</g>\n</g>\n<rect fill=\"none\" stroke=\"#202020\"");
+  put_stack(out, m, plan, segment, &box);
+  // The segment's line, as much of it as the view shows.
+  if (const std::optional<Segment> line = clipped(segment, box)) {
+    out.put("<g stroke=\"#202020\" stroke-width=\"1\">\n");
+    put_line(out, m, *line);
+    out.put("</g>\n");
+  }
+  out.put("</g>\n<rect fill=\"none\" stroke=\"#202020\"");
   put_box(out, m.left, m.top, kInsetSize, kInsetSize);
   out.put(
-      "/>\n<text font-family=\"sans-serif\" font-size=\"12\" "
-      "fill=\"#202020\"");
+      "/>\n<text id=\"inset-label\" font-family=\"sans-serif\" "
+      "font-size=\"12\" fill=\"#202020\"");
   put_attribute(out, "x", m.left);
   put_attribute(out, "y", m.top + kInsetSize + 16);
-  char factor[32];
-  std::snprintf(factor, sizeof factor, "%.3g", m.scale / layout.drawing.scale);
-  out.put(std::string(">first segment, ") + factor + " times larger</text>\n");
+  out.put(">" + layout.magnified_label + "</text>\n");
 }
 
 void put_legend(BlockWriter& out, const Layout& layout) {

@@ -65,7 +65,82 @@ double swatches_width(const std::vector<Swatch>& swatches) {
   return width;
 }
 
+// A band's least thickness in the magnified view, pixels.
+constexpr double kMagnifiedBand = 6;
+
+// Chooses the magnified view: the first segment whose stack has area,
+// zoomed so that the whole stack fills most of the view, or closer, so
+// that a band is kMagnifiedBand pixels thick, showing the stack's first
+// bands. None where that would not magnify at least twice.
+void lay_out_inset(Layout& layout, const std::vector<Segment>& segments,
+                   const Plan& plan) {
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const std::optional<BandCorners> stack = whole_stack(plan, segments[i]);
+    if (!stack) continue;
+    const double ux = stack->b_top.x - stack->a_top.x;
+    const double uy = stack->b_top.y - stack->a_top.y;
+    const double vx = stack->a_bottom.x - stack->a_top.x;
+    const double vy = stack->a_bottom.y - stack->a_top.y;
+    const double length = std::hypot(ux, uy);
+    const double thickness = std::fabs(ux * vy - uy * vx) / length;
+    const double band = thickness / plan.band_count;
+    if (!(length > 0) || !(band > 0) || !std::isfinite(thickness)) continue;
+    const double scale =
+        std::max(kInsetSize / (thickness * 1.25), kMagnifiedBand / band);
+    const double factor = scale / layout.drawing.scale;
+    if (!(factor >= 2) || !std::isfinite(scale)) return;
+    // The view's side, and the part of the stack's thickness it is
+    // centred on, from the segment, across it toward the bands.
+    const double side = kInsetSize / scale;
+    const double shown = std::min(thickness, side * 0.8);
+    double nx = -uy / length, ny = ux / length;
+    if (nx * vx + ny * vy < 0) nx = -nx, ny = -ny;
+    const double along = std::min(length, side) / 2;
+    const double cx = stack->a_top.x + ux / length * along + nx * shown / 2;
+    const double cy = stack->a_top.y + uy / length * along + ny * shown / 2;
+    Transform& m = layout.magnified;
+    m.scale = scale;
+    m.origin_x = cx - side / 2;
+    m.origin_y = cy + side / 2;
+    layout.inset = true;
+    layout.magnified_segment = &segments[i];
+    layout.magnified_label = (i == 0 ? std::string("first segment")
+                                     : "segment " + std::to_string(i + 1)) +
+                             ", " + factor_words(factor);
+    const double fit = std::floor((shown + side) / 2 / band);
+    if (fit < plan.band_count)
+      layout.magnified_label +=
+          ", its first " + std::to_string(static_cast<int64_t>(fit)) + " of " +
+          std::to_string(plan.band_count) + " bands";
+    return;
+  }
+}
+
 }  // namespace
+
+std::string factor_words(double factor) {
+  char text[64];
+  if (!(factor < 1e15)) {
+    std::snprintf(text, sizeof text, "\u00d7%.1e", factor);
+    return text;
+  }
+  if (factor < 9.95) {
+    std::snprintf(text, sizeof text, "%.1f", factor);
+    std::string words = text;
+    if (words.size() > 2 && words.compare(words.size() - 2, 2, ".0") == 0)
+      words.resize(words.size() - 2);
+    return "\u00d7" + words;
+  }
+  // Two figures: 7,440 is 7,400.
+  const double unit = std::pow(10.0, std::floor(std::log10(factor)) - 1);
+  const auto whole = static_cast<uint64_t>(std::llround(factor / unit) * unit);
+  std::string digits = std::to_string(whole), words;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) words += ',';
+    words += digits[i];
+  }
+  return "\u00d7" + words;
+}
 
 bool finite(const Segment& s) {
   return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
@@ -94,7 +169,6 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   Bounds bounds;
   for (const Segment& segment : segments) {
     if (finite(segment)) {
-      if (!layout.first) layout.first = &segment;
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
     }
@@ -140,23 +214,13 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   layout.crisp = band_pixels < kThinBand;
 
   double width = layout.drawing_width;
-  const double total = std::fabs(plan.band_height) * plan.band_count;
-  layout.inset = band_pixels < kThinBand && layout.first && total > 0 &&
-                 std::isfinite(total);
-  if (layout.inset) {
-    // A square somewhat larger than the first segment's stack of bands,
-    // around where it starts.
-    const BandCorners first = plan_band(plan, *layout.first, 0);
-    const BandCorners last =
-        plan_band(plan, *layout.first, plan.band_count - 1);
-    const double side = total * 1.25;
-    Transform& m = layout.magnified;
-    m.scale = kInsetSize / side;
-    m.origin_x = (first.a_top.x + last.a_bottom.x) / 2 - side / 2;
-    m.origin_y = (first.a_top.y + last.a_bottom.y) / 2 + side / 2;
-    m.left = kMargin + width + kMargin;
-    m.top = t.top;
-    width += kMargin + kInsetSize;
+  if (band_pixels < kThinBand) {
+    lay_out_inset(layout, segments, plan);
+    if (layout.inset) {
+      layout.magnified.left = kMargin + width + kMargin;
+      layout.magnified.top = t.top;
+      width += kMargin + kInsetSize;
+    }
   }
   layout.title = legend_title(plan, layout.lines, segments.size());
   layout.swatches = legend_swatches(plan);

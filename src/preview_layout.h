@@ -93,9 +93,17 @@ struct Layout {
   bool crisp = false;  // bands thinner than a few pixels: drawn unblended
   std::string title;   // the legend's first line
   std::vector<Swatch> swatches;
+  // The magnified view, where bands are thinner than a few pixels: of the
+  // first segment whose bands have area, a band at least a few pixels
+  // thick in it.
   bool inset = false;
   Transform magnified;
-  const Segment* first = nullptr;  // the first finite segment
+  const Segment* magnified_segment = nullptr;
+  std::string magnified_label;  // e.g. "first segment, ×24"
 };
+
+// A magnification as a reader takes it in: two figures, whole numbers
+// grouped by thousands: "×2.5", "×24", "×2,000,000".
+std::string factor_words(double factor);
 
 Layout lay_out(const std::vector<Segment>& segments, const Plan& plan);

@@ -263,6 +263,88 @@ TEST(Preview, ExtremeDrawings) {
   }
 }
 
+// The magnified view, where bands are too thin to see: of the first
+// segment whose bands have area, larger than the whole, each band a few
+// pixels thick in it, its factor in readable words; none where nothing
+// has area or the bands are thick enough.
+TEST(Preview, MagnifiedView) {
+  const std::vector<Segment> sample = {
+      {0, 0, 300, 0}, {0, 200, 150, 300}, {150, 300, 300, 200}};
+  const struct {
+    const char* name;
+    std::vector<Segment> segments;
+    Plan plan;
+    const char* label;  // nullptr: no view
+  } cases[] = {
+      {"a long segment: the whole stack",
+       {{0, 0, 100000, 0}},
+       plan_of(20, 1000),
+       "first segment, \u00d724"},
+      {"a far longer one",
+       {{0, 0, 1e7, 0}},
+       plan_of(1, 1),
+       "first segment, \u00d72,400,000"},
+      {"a first record of no area",
+       {{5, 5, 5, 5}, {0, 0, 1000, 0}},
+       plan_of(10, 1),
+       "segment 2, \u00d7240"},
+      {"a vertical first segment, bands hanging",
+       {{0, 0, 0, 1000}, {0, 0, 1000, 0}},
+       plan_of(10, 1),
+       "segment 2, \u00d7240"},
+      {"a stack taller than the view, of thin bands",
+       {{0, 0, 100, 0}},
+       plan_of(2000, 1000),
+       "first segment, \u00d715, its first 36 of 2000 bands"},
+      {"the sample at n2000 h10", sample, plan_of(2000, 10),
+       "first segment, \u00d7460, its first 36 of 2000 bands"},
+      {"coordinates of 1e300",
+       {{0, 0, 1e300, 0}},
+       plan_of(20, 1000),
+       "first segment, \u00d72.4e+296"},
+      {"every segment vertical, bands hanging",
+       {{0, 0, 0, 1000}, {5, 0, 5, 1000}},
+       plan_of(10, 1),
+       nullptr},
+      {"bands lost in coordinates of 1e300",
+       {{1e300, 1e300, 2e300, 1e300}},
+       plan_of(20, 1000),
+       nullptr},
+      {"bands thick enough", {{0, 0, 100, 0}}, plan_of(3, 90), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture picture = preview_of(c.segments, c.plan);
+    const XmlElement* label = with_id(picture, "inset-label");
+    if (!c.label) {
+      EXPECT_EQ(with_id(picture, "inset"), nullptr);
+      continue;
+    }
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, c.label);
+    // The view's polygons, each with area, a band apart.
+    std::vector<double> tops;
+    bool in_view = false;
+    for (const XmlElement& e : picture.elements) {
+      if (e.attributes.count("id") && e.attributes.at("id") == "inset")
+        in_view = true;
+      if (!in_view || e.name != "polygon") continue;
+      const std::vector<double> p = numbers_in(e.attributes.at("points"));
+      double area = 0, top = HUGE_VAL;
+      for (size_t k = 0; k < p.size(); k += 2) {
+        const size_t n = (k + 2) % p.size();
+        area += p[k] * p[n + 1] - p[n] * p[k + 1];
+        top = std::min(top, p[k + 1]);
+      }
+      EXPECT_GT(std::fabs(area) / 2, 1) << e.attributes.at("points");
+      tops.push_back(top);
+    }
+    ASSERT_FALSE(tops.empty());
+    for (size_t i = 1; i < tops.size(); ++i)
+      EXPECT_GE(tops[i] - tops[i - 1], 5.9) << i;
+  }
+}
+
 TEST(Preview, BandsThatAreNotFiniteAreLeftOutAndCounted) {
   const Picture picture = preview_of(
       {{0, 0, 1, 1}, {HUGE_VAL, 0, 1, 1}, {0, NAN, 1, 1}}, plan_of(3, 1000));
