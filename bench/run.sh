@@ -25,7 +25,8 @@
 # floor program (default build/bench/bench/safe_replace_floor, built with
 # the bench preset when missing); BENCH_DIR where the scratch directory goes
 # (default /tmp); BENCH_CONFIGS the runs as NAME:ARGS words (default
-# "defaults: n200:n200").
+# "defaults: n200:n200"). Last, the preview against the run it previews
+# (BENCH_PREVIEW, BENCH_PREVIEW_RECORDS: below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$PWD"
@@ -138,3 +139,32 @@ e=$(echo "${empty[*]}" | median)
 c=$(echo "${crowded[*]}" | median)
 printf '\n10 records beside 10,000 other files: %.2f ms, %.2f ms in a folder of its own: %.2f times\n' \
   "$(ratio "$c" 0.001)" "$(ratio "$e" 0.001)" "$(ratio "$c" "$e")"
+
+# ---- The preview against the run it previews ----
+# On one input of BENCH_PREVIEW_RECORDS records (default 100,000), the
+# run `gradbands ARGS` alternating with `gradbands --preview=p.svg ARGS`
+# for each ARGS word of BENCH_PREVIEW (default "n20 n200"; empty: none):
+# the preview reads the same records, lays the picture out and paints it.
+read -r -a previews <<<"${BENCH_PREVIEW-n20 n200}"
+if [ "${#previews[@]}" -gt 0 ]; then
+  preview_records="${BENCH_PREVIEW_RECORDS:-100000}"
+  cd "$work"
+  python3 "$here/bench/gen_exchange.py" "$preview_records" "$work/input.txt"
+  declare -A preview_times
+  for ((i = 0; i < runs; i++)); do
+    for args in "${previews[@]}"; do
+      preview_times[run_$args]+="$(timed_run "$exe" $args) "
+      cp "$work/input.txt" "$work/jwc_temp.txt"
+      t0=$(now); "$exe" --preview="$work/p.svg" $args >/dev/null; t1=$(now)
+      preview_times[preview_$args]+="$(echo "$t1 - $t0" | bc -l) "
+    done
+  done
+  printf '\nthe preview of %d records against the run, %d runs of each, medians\n' "$preview_records" "$runs"
+  printf '%-9s %9s %9s %8s %9s\n' args run preview ratio "SVG MB"
+  for args in "${previews[@]}"; do
+    r=$(echo "${preview_times[run_$args]}" | median)
+    p=$(echo "${preview_times[preview_$args]}" | median)
+    printf '%-9s %8.4fs %8.4fs %8.2f %9.2f\n' "$args" "$r" "$p" "$(ratio "$p" "$r")" \
+      "$(ratio "$(stat -c %s "$work/p.svg")" 1000000)"
+  done
+fi
