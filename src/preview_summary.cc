@@ -33,7 +33,11 @@ std::string decimal_words(double value) {
 
 std::string steps_note(const Plan& plan) {
   const int32_t band_count = plan.band_count;
-  if (plan.gradient.blend != Blend::steps || band_count < 2) return "";
+  // Reversed or mirrored, the last band is not where the ramp ends.
+  const RampShape& shape = plan.gradient.shape;
+  if (plan.gradient.blend != Blend::steps || band_count < 2 || shape.mirror ||
+      shape.reverse)
+    return "";
   const int32_t first = plan_color(plan, 0);
   const int32_t last = plan_color(plan, band_count - 1);
   const int32_t end = plan.end_color;

@@ -129,6 +129,9 @@ TEST(PreviewOption, NotesStepsThatFallShort) {
       {{"n1"}, ""},
       // One level short, less than a step: the steps' own rounding.
       {{"n3", "s0", "e255"}, ""},
+      // The last band is the start colour again, or the ramp runs back.
+      {{"n200", "--mirror"}, ""},
+      {{"n20", "--reverse"}, ""},
       {{"n20"},
        "note: with 20 bands the steps end at #eeeeee, short of #ffffff; "
        "--blend=rgb reaches #ffffff\n"},
