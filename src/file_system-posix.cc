@@ -213,7 +213,30 @@ bool carry_owner(int fd, const FileStamp& old, std::error_code& error) {
   if (now.owner == old.owner && now.group == old.group) return true;
   if (fchown(fd, old.owner, old.group) == 0) return true;
   error = last_error();
+  // A user may give a file any group they are in, and no other owner.
+  if (now.group != old.group) fchown(fd, static_cast<uid_t>(-1), old.group);
   return false;
+}
+
+std::string account_name(bool group, uint32_t id) {
+  // Read from the files themselves: a static program cannot load the
+  // system's name services.
+  FILE* list = std::fopen(group ? "/etc/group" : "/etc/passwd", "r");
+  std::string name;
+  if (list) {
+    char line[1024];
+    while (name.empty() && std::fgets(line, sizeof line, list)) {
+      const std::string text = line;
+      const size_t first = text.find(':');
+      const size_t second = text.find(':', first + 1);
+      if (first == std::string::npos || second == std::string::npos) continue;
+      const std::string number = text.substr(second + 1);
+      if (number.compare(0, number.find(':'), std::to_string(id)) == 0)
+        name = text.substr(0, first);
+    }
+    std::fclose(list);
+  }
+  return name.empty() ? std::to_string(id) : name;
 }
 
 namespace {

@@ -202,6 +202,8 @@ bool lock_exclusive(int, bool, std::error_code&) { return true; }
 // A file made beside another takes its folder's inherited security, as
 // the original did; owners and attributes are not carried.
 bool carry_owner(int, const FileStamp&, std::error_code&) { return true; }
+
+std::string account_name(bool, uint32_t id) { return std::to_string(id); }
 bool copy_attributes(const fs::path&, int, std::string&, std::error_code&) {
   return true;
 }

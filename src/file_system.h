@@ -85,8 +85,12 @@ bool close_file(int fd, std::error_code& error);
 bool lock_exclusive(int fd, bool wait, std::error_code& error);
 
 // Gives the file at `fd` the owner and group of `old` where they differ from
-// its own; false when this process may not, which changes nothing.
+// its own; where the owner cannot be given, still the group if the process
+// may. False, with the reason, when either stays as it was.
 bool carry_owner(int fd, const FileStamp& old, std::error_code& error);
+// The name of the user (or, with `group`, the group) of number `id`, or
+// the number where it has none.
+std::string account_name(bool group, uint32_t id);
 
 // Copies the extended attributes of the file at `from` to the file at
 // `to_fd`: access control lists (POSIX ACLs are such attributes) and the

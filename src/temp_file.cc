@@ -81,6 +81,40 @@ std::string reason(const std::error_code& error) {
   return error_text(error);
 }
 
+// "read and write" for the permission bits 6, and so on.
+std::string rights_words(uint32_t bits) {
+  std::string words;
+  for (const auto& [bit, word] :
+       {std::pair<uint32_t, const char*>{4, "read"}, {2, "write"}, {1, "run"}})
+    if (bits & bit) words += (words.empty() ? "" : " and ") + std::string(word);
+  return words;
+}
+
+// Who would have fewer rights to a file of `old`'s mode, now owned as
+// `now`, than they had: "" when nobody. An owner or group that is not
+// carried falls to what others may do (root needs no rights), and the
+// group the new file got has its members lose what others had beyond it.
+std::string who_would_lose_access(const FileStamp& old, const FileStamp& now) {
+  const uint32_t owner = (old.mode >> 6) & 7, group = (old.mode >> 3) & 7,
+                 other = old.mode & 7;
+  const auto lose = [](const std::string& who, uint32_t rights) {
+    return who + " would lose the right to " + rights_words(rights) + " it";
+  };
+  if (now.owner != old.owner && old.owner != 0 && (owner & ~other))
+    return lose(
+        "its owner, user " + quoted_text(account_name(false, old.owner)),
+        owner & ~other);
+  if (now.group != old.group && (group & ~other))
+    return lose(
+        "the members of group " + quoted_text(account_name(true, old.group)),
+        group & ~other);
+  if (now.group != old.group && (other & ~group))
+    return lose(
+        "the members of group " + quoted_text(account_name(true, now.group)),
+        other & ~group);
+  return "";
+}
+
 }  // namespace
 
 namespace {
@@ -194,6 +228,18 @@ void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
                    " the old file's owner and group (" + error_text(error) +
                    "), and its access control list would then give other "
                    "users its rights");
+  if (!owner_carried) {
+    FileStamp now;
+    std::error_code status_error;
+    if (!stat_descriptor(fd_, now, status_error))
+      throw RunError("cannot read the status of " + new_version_of(shown_) +
+                     ": " + error_text(status_error));
+    const std::string losing = who_would_lose_access(*old, now);
+    if (!losing.empty())
+      throw RunError("cannot give " + new_version_of(shown_) +
+                     " the old file's owner and group (" + error_text(error) +
+                     "): " + losing);
+  }
   if (!set_mode(fd_, old ? old->mode : default_mode, error))
     throw RunError("cannot give " + new_version_of(shown_) +
                    " the old file's permissions: " + error_text(error));

@@ -3,6 +3,7 @@
 // the failures of locking, closing and creating threads, end to end.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -354,6 +355,91 @@ TEST(Carried, OwnerGroupAndMode) {
   EXPECT_EQ(after.owner, 65534u);
   EXPECT_EQ(after.group, 65534u);
   EXPECT_EQ(after.mode, 0640u);
+}
+
+// A user who may not give the new file the old owner or group: the run
+// goes on where nobody's rights change, and stops, naming who would lose
+// what, where someone's would.
+TEST(Carried, AnOwnerOrGroupNotCarriedStopsOnlyWhereRightsChange) {
+  SKIP_ON_WINDOWS_BUILD("Linux owners");
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up others' files";
+  constexpr uid_t kNobody = 65534, kDaemon = 1;
+  const group* found = getgrgid(kNobody);
+  const std::string nobody_group = found ? found->gr_name : "65534";
+  const struct {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::string says;  // "" when the run goes on
+    Ids after;
+  } cases[] = {
+      {"root's file, the group's to write",
+       0,
+       kNobody,
+       0664,
+       "",
+       {kNobody, kNobody, 0664}},
+      {"another's file, everyone's to write",
+       kDaemon,
+       kNobody,
+       0666,
+       "",
+       {kNobody, kNobody, 0666}},
+      {"another's file, the group's to write",
+       kDaemon,
+       kNobody,
+       0664,
+       "its owner, user \"daemon\" would lose the right to write it",
+       {}},
+      {"the user's own file in another group",
+       kNobody,
+       0,
+       0640,
+       "the members of group \"root\" would lose the right to read it",
+       {}},
+      {"another group with no rights beyond others'",
+       kNobody,
+       0,
+       0644,
+       "",
+       {kNobody, kNobody, 0644}},
+      {"another group with fewer rights than others",
+       kNobody,
+       0,
+       0604,
+       "the members of group \"" + nobody_group +
+           "\" would lose the right "
+           "to read it",
+       {}},
+  };
+  const std::string original = records(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOptions options;
+    options.as_nobody = true;
+    options.prepare = [&](const std::string& dir) {
+      const std::string path = dir + "/jwc_temp.txt";
+      ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    };
+    Ids after{};
+    options.check_after = [&](const std::string& dir) {
+      after = ids_of(dir + "/jwc_temp.txt");
+    };
+    const HostRun run = run_host(original, {}, options);
+    if (run.exit_status == 125) GTEST_SKIP() << "cannot become \"nobody\" here";
+    if (!c.says.empty()) {
+      expect_unchanged(run, 1, original, c.says);
+      EXPECT_EQ(after.owner, c.owner);
+      EXPECT_EQ(after.group, c.group);
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(after.owner, c.after.owner);
+    EXPECT_EQ(after.group, c.after.group);
+    EXPECT_EQ(after.mode, c.after.mode);
+  }
 }
 
 TEST(Carried, UserAttributes) {
