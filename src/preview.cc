@@ -250,11 +250,14 @@ void put_legend(BlockWriter& out, const Layout& layout) {
   const double top = kMargin + 22;
   for (const Swatch& s : layout.swatches) {
     if (!s.label.empty()) {
-      out.put("<text fill=\"#202020\"");
-      put_attribute(out, "x", x);
+      // Its end 4 pixels before the swatch, however wide the font draws
+      // it, so that a label stands by its swatch, not apart from it. Six
+      // pixels a character is about what sans-serif fonts take at 12.
+      x += 6 * static_cast<double>(s.label.size()) + 4;
+      out.put("<text fill=\"#202020\" text-anchor=\"end\"");
+      put_attribute(out, "x", x - 4);
       put_attribute(out, "y", top + kFontSize - 1);
       out.put(">" + s.label + "</text>\n");
-      x += kCharWidth * static_cast<double>(s.label.size()) + 4;
     }
     out.put("<rect id=\"" + s.id + "\" fill=\"" + hex_color(s.color) +
             "\" stroke=\"#202020\" stroke-width=\"0.5\"");

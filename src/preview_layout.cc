@@ -44,13 +44,17 @@ std::vector<Swatch> legend_swatches(const Plan& plan) {
   return swatches;
 }
 
-std::string legend_title(const Plan& plan, bool lines, size_t segments) {
+std::string legend_title(const Plan& plan, bool lines,
+                         const std::vector<Segment>& segments) {
   std::string title = plural(plan.band_count, "band", "bands") +
                       " per segment, " + blend_words(plan) + ", " +
                       direction_words(plan);
   if (!lines)
-    title += "; the " + std::to_string(segments) +
+    title += "; the " + std::to_string(segments.size()) +
              " segments' lines are left out, they would hide the bands";
+  // Else a drawing of vertical segments shows only their lines.
+  const std::string vertical = vertical_words(segments, plan);
+  if (!vertical.empty()) title += "; " + vertical;
   return title;
 }
 
@@ -222,7 +226,7 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
       width += kMargin + kInsetSize;
     }
   }
-  layout.title = legend_title(plan, layout.lines, segments.size());
+  layout.title = legend_title(plan, layout.lines, segments);
   layout.swatches = legend_swatches(plan);
   const double legend_width =
       std::max(kCharWidth * static_cast<double>(layout.title.size()),

@@ -127,15 +127,18 @@ std::string preview_summary(const Records& records, const Plan& plan,
       (decimal_words(height) == "1" ? " unit" : " units") + " high, " +
       decimal_words(height * band_count) + " in all, " + colours + ", " +
       blend_words(plan) + ", " + direction_words(plan) + "; " + dropped + drawn;
-  if (!plan.perpendicular) {
-    uint64_t vertical = 0;
-    for (const Segment& s : records.segments)
-      vertical += s.ax == s.bx && s.ay != s.by;
-    if (vertical)
-      summary += "; " + plural(vertical, "segment is", "segments are") +
-                 " vertical, so " + (vertical == 1 ? "its" : "their") +
-                 " bands have no width: --perpendicular lays bands across "
-                 "them";
-  }
+  const std::string vertical = vertical_words(records.segments, plan);
+  if (!vertical.empty()) summary += "; " + vertical;
   return summary;
+}
+
+std::string vertical_words(const std::vector<Segment>& segments,
+                           const Plan& plan) {
+  if (plan.perpendicular) return "";
+  uint64_t vertical = 0;
+  for (const Segment& s : segments) vertical += s.ax == s.bx && s.ay != s.by;
+  if (!vertical) return "";
+  return plural(vertical, "segment is", "segments are") + " vertical, so " +
+         (vertical == 1 ? "its" : "their") +
+         " bands have no width: --perpendicular lays bands across them";
 }

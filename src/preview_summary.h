@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plan.h"
 #include "records.h"
@@ -35,6 +36,12 @@ std::string blend_words(const Plan& plan);
 // The bands, counted from 1 at the segment, that stop `i` lands on: "7",
 // or "3, 9" when mirrored.
 std::string stop_band_words(const Plan& plan, size_t i);
+
+// Where hanging bands have no width, e.g. "2 segments are vertical, so
+// their bands have no width: --perpendicular lays bands across them";
+// empty where none.
+std::string vertical_words(const std::vector<Segment>& segments,
+                           const Plan& plan);
 
 // Which way the bands go: "hanging down", "upward", "across the segments".
 std::string direction_words(const Plan& plan);

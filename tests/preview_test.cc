@@ -183,8 +183,39 @@ TEST(Preview, LegendAtItsOwnSize) {
               hex_color(stops.colors[i].color));
   EXPECT_THAT(with_id(blended, "legend-title")->text,
               testing::HasSubstr("oklab blend, across the segments"));
-  for (const Picture* p : {&stepped, &blended})
+  for (const Picture* p : {&stepped, &blended}) {
     EXPECT_EQ(with_id(*p, "legend")->attributes.at("font-size"), "12");
+    // Each label ends just before its swatch, whatever the font's widths:
+    // the first stop's swatch stands by its label as the others do.
+    for (size_t i = 1; i < p->elements.size(); ++i) {
+      const XmlElement& e = p->elements[i];
+      const XmlElement& before = p->elements[i - 1];
+      if (e.name != "rect" || !e.attributes.count("id") ||
+          e.attributes.at("id").find("swatch") == std::string::npos ||
+          before.name != "text" || before.attributes.count("id"))
+        continue;
+      EXPECT_EQ(before.attributes.at("text-anchor"), "end") << before.text;
+      EXPECT_NEAR(number(&before, "x"), number(&e, "x") - 4, 0.05)
+          << before.text;
+    }
+  }
+}
+
+// Hanging bands of vertical segments have no width: the legend says so,
+// as the summary does, else the picture shows only lines.
+TEST(Preview, VerticalSegmentsSayTheirBandsHaveNoWidth) {
+  const std::vector<Segment> vertical = {{0, 0, 0, 100}, {10, 0, 10, 100}};
+  EXPECT_THAT(
+      with_id(preview_of(vertical, plan_of(8, 10)), "legend-title")->text,
+      testing::HasSubstr("; 2 segments are vertical, so their bands "
+                         "have no width: --perpendicular lays bands "
+                         "across them"));
+  GradientOptions across;
+  across.perpendicular = true;
+  EXPECT_THAT(with_id(preview_of(vertical, plan_of(8, 10, 0, 0, across)),
+                      "legend-title")
+                  ->text,
+              testing::Not(testing::HasSubstr("no width")));
 }
 
 // Each stop's swatch is followed by the bands it lands on, counted from 1
