@@ -146,6 +146,16 @@ bool parse_line_record(std::string_view line, Segment& segment,
               : "it has " + std::to_string(field - 1) + " of the 4 coordinates";
       return false;
     }
+    // Mostly the number ends the field: then no search for the space (the
+    // reader would skip a space that makes an empty field).
+    const std::from_chars_result read =
+        *p == ' '
+            ? std::from_chars_result{p, std::errc::invalid_argument}
+            : read_double(std::string_view(p, end - p), values[field - 1]);
+    if (read.ec == std::errc() && (read.ptr == end || *read.ptr == ' ')) {
+      p = read.ptr == end ? end : read.ptr + 1;
+      continue;
+    }
     const char* space = static_cast<const char*>(std::memchr(p, ' ', end - p));
     const char* field_end = space ? space : end;
     if (field_end == p) {
