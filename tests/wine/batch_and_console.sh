@@ -141,6 +141,13 @@ else
   expect_ends_at_once "a preview whose summary goes to a file" summary.bat 0
   check "and the file holds the summary" grep -q 'picture in "p.svg"' summary.log
   check "and not the prompt" lacks 'Press Enter' summary.log
+  # The summary in the window and only the errors logged: it waits, with
+  # the prompt in the window too.
+  printf '@echo off\r\n"%s\\gradbands.exe" --preview p.svg n3 2>>errors.log\r\n' "$app" >shown.bat
+  rm -f errors.log
+  printf '%s' "$sample" >jwc_temp.txt
+  expect_waits "a preview in the window with its errors logged" shown.bat 0
+  check "and the log holds no prompt" lacks 'Press Enter' errors.log
 
   # --show: once a viewer shows the picture nothing waits; the summary
   # stays in the window only when no viewer could be started. The viewer
