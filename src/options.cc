@@ -9,6 +9,7 @@
 
 #include "message.h"
 #include "number_reader.h"
+#include "side_bands.h"
 
 namespace {
 
@@ -46,6 +47,27 @@ const OptionRule kOptionRules[] = {
     {"perpendicular", Takes::nothing, "",
      [](Options& options, const std::string&) {
        options.gradient.perpendicular = true;
+     }},
+    {"side", Takes::word, "outside",
+     [](Options& options, const std::string& name) {
+       Side side;
+       if (!read_side(name, side))
+         throw UsageError("--side takes left, right, inside or outside, not " +
+                          quoted_argument(name));
+       options.gradient.side = side;
+     }},
+    {"fill", Takes::nothing, "",
+     [](Options& options, const std::string&) {
+       options.gradient.fill = true;
+     }},
+    {"angle", Takes::text, "300",
+     [](Options& options, const std::string& text) {
+       double degrees = 0;
+       const auto [end, ec] = read_double(text, degrees);
+       if (ec != std::errc() || end != text.data() + text.size())
+         throw UsageError("--angle takes degrees, such as 300, not " +
+                          quoted_argument(text));
+       options.gradient.angle = degrees;
      }},
     {"blend", Takes::word, "rgb",
      [](Options& options, const std::string& name) {

@@ -18,10 +18,15 @@ Plan make_plan(const Settings& settings, const GradientOptions& options) {
   std::vector<ColorStop> stops = options.colors;
   if (!stops_given)
     stops = evenly_spread({settings.start_color, settings.end_color});
+  if (options.angle && !options.fill)
+    throw UsageError("--angle turns the bands of --fill: add --fill");
   Plan plan;
   plan.band_count = settings.band_count;
   plan.band_height = settings.total_height / settings.band_count;
-  plan.perpendicular = options.perpendicular;
+  plan.perpendicular = options.perpendicular || options.side.has_value();
+  plan.side = options.side;
+  plan.fill = options.fill;
+  plan.angle = options.angle.value_or(270);
   plan.gradient =
       make_gradient(blend, stops, settings.band_count, options.shape);
   plan.end_color = plan.gradient.stops.back();

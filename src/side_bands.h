@@ -19,8 +19,6 @@
 #include "outline.h"
 #include "plan.h"
 
-enum class Side { left, right, inside, outside };
-
 // "left", "right", "inside", "outside".
 const char* side_name(Side side);
 // False when `text` names none.

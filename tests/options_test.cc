@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "message.h"
+#include "side_bands.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ std::string read(const std::vector<std::string>& args) {
       add(std::string("ease=") + ease_name(o.gradient.shape.ease));
     if (o.gradient.shape.mirror) add("mirror");
     if (o.gradient.shape.reverse) add("reverse");
+    if (o.gradient.side)
+      add(std::string("side=") + side_name(*o.gradient.side));
+    if (o.gradient.fill) add("fill");
+    if (o.gradient.angle) add("angle=" + std::to_string(*o.gradient.angle));
     for (const std::string& arg : o.setting_args) add("rest=" + arg);
     return words;
   } catch (const RunError& e) {
@@ -159,11 +164,33 @@ TEST(ReadOptions, BadGradientValues) {
       {{"--colors=12abc,0"}, "\"12abc\" is not a colour"},
       {{"--ease=ease-in"}, "--ease takes linear, in, out or in-out"},
       {{"--ease="}, "--ease takes linear, in, out or in-out"},
+      {{"--side=up"}, "--side takes left, right, inside or outside"},
+      {{"--side"}, "--side"},
+      {{"--angle=30deg"}, "--angle takes degrees, such as 300"},
+      {{"--angle="}, "--angle"},
+      {{"--angle=inf"}, "--angle takes degrees"},
+      {{"--fill=yes"}, "--fill"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     EXPECT_THAT(read(c.args), testing::HasSubstr(c.says));
+    EXPECT_THAT(read(c.args), testing::StartsWith("error: "));
   }
+}
+
+TEST(ReadOptions, ShapeOptions) {
+  const struct {
+    std::vector<std::string> args;
+    const char* gives;
+  } cases[] = {
+      {{"--side=inside"}, "side=inside"},
+      {{"/SIDE:Outside"}, "side=outside"},
+      {{"-side=left", "--side=right"}, "side=right"},
+      {{"--fill", "--angle=300"}, "fill angle=300.000000"},
+      {{"--fill", "--angle=-22.5"}, "fill angle=-22.500000"},
+      {{"/fill", "n5"}, "fill rest=n5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read(c.args), c.gives);
 }
 
 }  // namespace

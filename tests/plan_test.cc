@@ -23,6 +23,24 @@ TEST(MakePlan, DerivesTheBands) {
   EXPECT_EQ(plan_with(20, -300).band_height, -15);
 }
 
+TEST(MakePlan, ShapeModes) {
+  Settings settings;
+  EXPECT_FALSE(shape_mode(make_plan(settings)));
+  GradientOptions side;
+  side.side = Side::inside;
+  const Plan sided = make_plan(settings, side);
+  EXPECT_TRUE(shape_mode(sided));
+  EXPECT_TRUE(sided.perpendicular) << "bands on a side lie across";
+  GradientOptions fill;
+  fill.fill = true;
+  const Plan filled = make_plan(settings, fill);
+  EXPECT_TRUE(shape_mode(filled));
+  EXPECT_FALSE(filled.perpendicular);
+  EXPECT_EQ(filled.angle, 270);
+  fill.angle = -30;
+  EXPECT_EQ(make_plan(settings, fill).angle, -30);
+}
+
 TEST(MakePlan, NeedsAtLeastOneBand) {
   for (int32_t n : {1, 20, INT32_MAX}) EXPECT_NO_THROW(plan_with(n, 1)) << n;
   for (int32_t n : {0, -1, INT32_MIN}) {
@@ -47,6 +65,8 @@ TEST(MakePlan, GradientOptionsThatContradict) {
   out_of_range.blend = Blend::oklab;
   Settings negative;
   negative.start_color = -1;
+  GradientOptions angle_alone;
+  angle_alone.angle = 300;
   const struct {
     const char* name;
     Settings settings;
@@ -55,6 +75,7 @@ TEST(MakePlan, GradientOptionsThatContradict) {
       {"--colors with s", settings, stops_and_start},
       {"three stops stepped", settings, stepped_stops},
       {"a negative colour blended", negative, out_of_range},
+      {"--angle without --fill", settings, angle_alone},
   };
   for (const auto& c : cases) {
     try {
