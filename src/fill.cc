@@ -250,20 +250,18 @@ Shapes group_shapes(const Outlines& outlines) {
   return out;
 }
 
-void fill_shapes(const Outlines& outlines, const Shapes& shapes,
-                 int32_t band_count, double degrees, const PieceSink& emit) {
+void fill_shape(const Outlines& outlines, const std::vector<size_t>& shape,
+                int32_t band_count, double degrees, const PieceSink& emit) {
   const Point direction = unit_at_angle(degrees);
   std::vector<Ring> rings;
-  for (const std::vector<size_t>& shape : shapes.shapes) {
-    rings.clear();
-    for (const size_t p : shape)
-      rings.push_back(ring_of(outlines, outlines.paths[p]));
-    double lo = INFINITY, hi = -INFINITY;
-    for (const Point p : rings.front()) {
-      lo = std::min(lo, dot(p, direction));
-      hi = std::max(hi, dot(p, direction));
-    }
-    cut_into_bands(rings, direction, lo, (hi - lo) / band_count, band_count,
-                   emit);
+  rings.reserve(shape.size());
+  for (const size_t p : shape)
+    rings.push_back(ring_of(outlines, outlines.paths[p]));
+  double lo = INFINITY, hi = -INFINITY;
+  for (const Point p : rings.front()) {
+    lo = std::min(lo, dot(p, direction));
+    hi = std::max(hi, dot(p, direction));
   }
+  cut_into_bands(rings, direction, lo, (hi - lo) / band_count, band_count,
+                 emit);
 }

@@ -41,6 +41,6 @@ struct Shapes {
 };
 Shapes group_shapes(const Outlines& outlines);
 
-// Fills every shape, the shapes in the order of their outer outlines.
-void fill_shapes(const Outlines& outlines, const Shapes& shapes,
-                 int32_t band_count, double degrees, const PieceSink& emit);
+// Fills one shape of group_shapes.
+void fill_shape(const Outlines& outlines, const std::vector<size_t>& shape,
+                int32_t band_count, double degrees, const PieceSink& emit);

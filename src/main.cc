@@ -27,6 +27,7 @@
 #include "records.h"
 #include "replace_file.h"
 #include "settings_reader.h"
+#include "shape_output.h"
 #include "temp_file.h"
 #include "usage.h"
 #include "viewer.h"
@@ -69,6 +70,13 @@ void print_out(const std::string& text, const std::string& what) {
                  false);
 }
 
+// The shape modes can write fewer records than segments (a filled square
+// of n bands takes n), so they promise nothing.
+uint64_t least_size(const Records& records, const Plan& plan) {
+  return shape_mode(plan) ? 0
+                          : least_output_size(records.segments.size(), plan);
+}
+
 // Writes the picture and says what the run would do, then makes the run's
 // own checks, so that a dry run fails where the run would. True when a
 // viewer was started on the picture.
@@ -107,7 +115,7 @@ bool run_preview(const Options& options, const std::vector<std::string>& notes,
   check_has_records(records.segments.size(), file.bytes,
                     quoted_text(kExchangeFileName));
   check_replaceable(kExchangeFileName, quoted_text(kExchangeFileName),
-                    least_output_size(records.segments.size(), plan));
+                    least_size(records, plan));
   return shown;
 }
 
@@ -164,9 +172,13 @@ Outcome run(const std::vector<std::string>& args) {
     checks.read_bytes = file.bytes;
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName),
-        least_output_size(records.segments.size(), plan),
+        least_size(records, plan),
         [&](const PositionedSink& sink) {
-          write_bands(records.segments, plan, sink);
+          if (shape_mode(plan)) {
+            write_shape_bands(records.segments, plan, sink);
+          } else {
+            write_bands(records.segments, plan, sink);
+          }
         },
         checks);
   } catch (const RunError& e) {

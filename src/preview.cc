@@ -190,7 +190,13 @@ void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
     paint_stack_under(canvas, xs, ys, bands, rgb);
   };
   // Last first: what the run writes later covers what it wrote before.
-  for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
+  for (auto b = layout.shape_bands.rbegin(); b != layout.shape_bands.rend();
+       ++b) {
+    const uint32_t rgb = band_rgb(b->band);
+    paint(b->corners, 1, [rgb](int32_t) { return rgb; });
+  }
+  const size_t stacks = shape_mode(plan) ? 0 : segments.size();
+  for (auto s = segments.rbegin(); s != segments.rbegin() + stacks; ++s) {
     if (const std::optional<BandCorners> stack = whole_stack(plan, *s)) {
       paint(*stack, plan.band_count, band_rgb);
       continue;
@@ -308,8 +314,11 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
     // each pixel takes the band at its centre, as in the painted image.
     out.put(layout.crisp ? "<g id=\"bands\" shape-rendering=\"crispEdges\">\n"
                          : "<g id=\"bands\">\n");
-    for (const Segment& segment : segments)
-      put_stack(out, layout.drawing, plan, segment);
+    for (const ShapeBand& b : layout.shape_bands)
+      put_polygon(out, layout.drawing, b.corners, plan_color(plan, b.band));
+    if (!shape_mode(plan))
+      for (const Segment& segment : segments)
+        put_stack(out, layout.drawing, plan, segment);
     out.put("</g>\n");
   }
   if (layout.lines) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "preview_summary.h"
+#include "shape_output.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ std::vector<Swatch> legend_swatches(const Plan& plan) {
 std::string legend_title(const Plan& plan, bool lines,
                          const std::vector<Segment>& segments) {
   std::string title = plural(plan.band_count, "band", "bands") +
-                      " per segment, " + blend_words(plan) + ", " +
-                      direction_words(plan);
+                      (shape_mode(plan) ? ", " : " per segment, ") +
+                      blend_words(plan) + ", " + direction_words(plan);
   if (!lines)
     title += "; the " + std::to_string(segments.size()) +
              " segments' lines are left out, they would hide the bands";
@@ -171,11 +172,23 @@ std::optional<BandCorners> whole_stack(const Plan& plan,
 Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   Layout layout;
   Bounds bounds;
+  if (shape_mode(plan))
+    for_each_shape_band(segments, plan, [&](int32_t j, const BandCorners& c) {
+      if (!finite(c)) {
+        ++layout.left_out;
+        return;
+      }
+      ++layout.bands;
+      layout.shape_bands.push_back({c, j});
+      for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
+        bounds.add(p.x, p.y);
+    });
   for (const Segment& segment : segments) {
     if (finite(segment)) {
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
     }
+    if (shape_mode(plan)) continue;
     // The bands lie between the stack's ends, each corner moving along a
     // line as the bands go down.
     if (const std::optional<BandCorners> stack = whole_stack(plan, segment)) {
@@ -218,7 +231,8 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   layout.crisp = band_pixels < kThinBand;
 
   double width = layout.drawing_width;
-  if (band_pixels < kThinBand) {
+  // Shapes have no one stack to magnify.
+  if (band_pixels < kThinBand && !shape_mode(plan)) {
     lay_out_inset(layout, segments, plan);
     if (layout.inset) {
       layout.magnified.left = kMargin + width + kMargin;

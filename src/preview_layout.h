@@ -82,8 +82,17 @@ struct Swatch {
   std::string note;
 };
 
+// A band the run writes in the shape modes, with its band's index.
+struct ShapeBand {
+  BandCorners corners;
+  int32_t band;
+};
+
 struct Layout {
   uint64_t bands = 0, left_out = 0;
+  // In the shape modes, every band the run writes, in its order; the
+  // segments' own stacks are then not drawn.
+  std::vector<ShapeBand> shape_bands;
   Transform drawing;
   double drawing_width = 1, drawing_height = 1;
   double width = 1, height = 1;

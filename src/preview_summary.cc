@@ -9,6 +9,8 @@
 #include "color_text.h"
 #include "message.h"
 #include "preview.h"
+#include "shape_output.h"
+#include "side_bands.h"
 
 namespace {
 
@@ -92,6 +94,29 @@ std::string stop_band_words(const Plan& plan, size_t i) {
 }
 
 std::string direction_words(const Plan& plan) {
+  std::string side;
+  if (plan.side) {
+    switch (*plan.side) {
+      case Side::left:
+      case Side::right:
+        side = std::string("on the ") + side_name(*plan.side) + " of each path";
+        break;
+      case Side::inside:
+      case Side::outside:
+        side = std::string(side_name(*plan.side)) + " each outline";
+        break;
+    }
+  }
+  if (plan.fill) {
+    std::string words =
+        "closed outlines filled at " + decimal_words(plan.angle) + " degrees";
+    if (plan.side) return words + ", open paths banded " + side;
+    return words + ", open paths " +
+           (plan.perpendicular     ? "across their segments"
+            : plan.band_height < 0 ? "upward"
+                                   : "hanging down");
+  }
+  if (plan.side) return side;
   if (plan.perpendicular) return "across the segments";
   return plan.band_height < 0 ? "upward" : "hanging down";
 }
@@ -119,6 +144,27 @@ std::string preview_summary(const Records& records, const Plan& plan,
                       : " ") +
                  stop_band_words(plan, i);
     colours += ")";
+  }
+  if (shape_mode(plan)) {
+    const ShapeCounts counts = count_shapes(records.segments);
+    std::string summary =
+        plural(records.segments.size(), "line record", "line records") +
+        " -> " + plural(counts.outlines, "closed outline", "closed outlines") +
+        " (" + plural(counts.holes, "hole", "holes") + "), " +
+        plural(counts.open_paths, "open path", "open paths") + "; " +
+        plural(band_count, "band", "bands") + ", ";
+    if (!plan.fill || counts.open_paths)
+      summary += "each band " + decimal_words(height) + " units " +
+                 (plan.fill ? "deep on the open paths, " : "deep, ");
+    summary += colours + ", " + blend_name(plan.gradient.blend) + " blend, " +
+               direction_words(plan) + "; " + dropped + drawn;
+    if (plan.fill)
+      summary += counts.open_paths
+                     ? "; h sets only the open paths' bands: a fill's bands "
+                       "share its outline's extent"
+                     : "; h is not used: a fill's bands share its outline's "
+                       "extent";
+    return summary;
   }
   std::string summary =
       plural(records.segments.size(), "line record", "line records") + " -> " +

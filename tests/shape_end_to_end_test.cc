@@ -1,0 +1,120 @@
+// The shape options as the host sees them: the records written for
+// outlines, and the preview's word on what was found.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+
+namespace {
+
+// Drawn as a user would: not in order, one edge backwards.
+const char kSquare[] =
+    "hd\r\n 100 0 100 100\r\n 0 0 100 0\r\n 0 100 100 100\r\n"
+    " 0 100 0 0\r\n";
+
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t lf; (lf = bytes.find("\r\n", start)) != std::string::npos;
+       start = lf + 2)
+    lines.push_back(bytes.substr(start, lf - start));
+  EXPECT_EQ(start, bytes.size()) << "output must end in CR LF";
+  return lines;
+}
+
+TEST(ShapeOptions, OutsideASquareTheCornersAreMitred) {
+  const HostRun run = run_host(kSquare, {"n2", "h20", "--side=outside"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "");
+  const std::vector<std::string> lines = lines_of(*run.exchange_file);
+  ASSERT_EQ(lines.size(), 16u);
+  // The first segment drawn leads: (100, 0) up to (100, 100), banded to its
+  // right, outward; then on around the square.
+  EXPECT_EQ(lines[0], "lc10 5658198");
+  EXPECT_EQ(lines[1],
+            "sl 100.000000 0.000000 100.000000 100.000000 110.000000 "
+            "110.000000 110.000000 -10.000000");
+  EXPECT_EQ(lines[2], "lc10 16777215");
+  EXPECT_EQ(lines[3],
+            "sl 110.000000 -10.000000 110.000000 110.000000 120.000000 "
+            "120.000000 120.000000 -20.000000");
+  EXPECT_EQ(lines[5],
+            "sl 100.000000 100.000000 0.000000 100.000000 -10.000000 "
+            "110.000000 110.000000 110.000000");
+}
+
+TEST(ShapeOptions, NearlyVerticalLinesBandOnTheSameSide) {
+  // Apart, each a path of its own: left of each one's direction.
+  const HostRun run = run_host(" 0 0 0.001 100\r\n 10 0 9.999 100\r\n",
+                               {"n1", "h5", "--side=left"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  const std::vector<std::string> lines = lines_of(*run.exchange_file);
+  ASSERT_EQ(lines.size(), 4u);
+  for (const size_t band : {1, 3}) {
+    double x[4], y[4];
+    ASSERT_EQ(
+        std::sscanf(lines[band].c_str(), "sl %lf %lf %lf %lf %lf %lf %lf %lf",
+                    &x[0], &y[0], &x[1], &y[1], &x[2], &y[2], &x[3], &y[3]),
+        8);
+    EXPECT_LT(x[2], x[1]);
+    EXPECT_LT(x[3], x[0]);
+  }
+}
+
+TEST(ShapeOptions, FillCutsTheSquareIntoBands) {
+  const HostRun run = run_host(kSquare, {"n2", "--fill"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_EQ(*run.exchange_file,
+            "lc10 5658198\r\n"
+            "sl 0.000000 100.000000 100.000000 100.000000 100.000000 "
+            "50.000000 0.000000 50.000000\r\n"
+            "lc10 16777215\r\n"
+            "sl 0.000000 50.000000 100.000000 50.000000 100.000000 0.000000 "
+            "0.000000 0.000000\r\n");
+  // At 0 degrees the first band is at the left.
+  const HostRun across = run_host(kSquare, {"n2", "--fill", "--angle=0"});
+  EXPECT_EQ(lines_of(*across.exchange_file)[1],
+            "sl 0.000000 0.000000 0.000000 100.000000 50.000000 100.000000 "
+            "50.000000 0.000000");
+}
+
+TEST(ShapeOptions, AngleWithoutFillTouchesNothing) {
+  const HostRun run = run_host(kSquare, {"--angle=30"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_THAT(run.standard_error, testing::HasSubstr("add --fill"));
+  EXPECT_EQ(*run.exchange_file, kSquare);
+}
+
+// The preview counts what was found and names the mode.
+TEST(ShapeOptions, PreviewSummaryNamesModeAndCounts) {
+  const std::string drawing = std::string(kSquare) +
+                              " 20 20 80 20\r\n 80 20 50 60\r\n 50 60 20 20\r\n"
+                              " 200 0 300 0\r\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--fill", "--angle=300", "--blend=oklab"},
+       "8 line records -> 2 closed outlines (1 hole), 1 open path; 20 bands, "
+       "each band 50 units deep on the open paths"},
+      {{"--fill", "--angle=300"}, "filled at 300 degrees"},
+      {{"--fill"}, "h sets only the open paths' bands"},
+      {{"--side=inside"}, "inside each outline"},
+      {{"--side=right", "--fill"},
+       "open paths banded on the right of each path"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--preview", "p.svg"});
+    const HostRun run = run_host(drawing, args);
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_THAT(run.standard_output, testing::HasSubstr(c.says));
+    EXPECT_EQ(*run.exchange_file, drawing) << "a preview changes nothing";
+  }
+}
+
+}  // namespace
