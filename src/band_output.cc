@@ -106,7 +106,7 @@ void write_pairs(const BandJob& job, uint64_t from, uint64_t to,
 double pair_size(const BandJob& job) {
   constexpr size_t kSamples = 64;
   const std::vector<Segment>& segments = job.segments;
-  OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
+  OutputBuffer buffer = needed_buffer(block_buffer_size(kRecordPairCapacity));
   BlockWriter writer(buffer, [](std::string_view) {});
   const size_t samples = std::min(kSamples, segments.size());
   for (size_t i = 0; i < samples; ++i) {
@@ -165,7 +165,7 @@ uint64_t write_bands(const std::vector<Segment>& segments, const Plan& plan,
   const double size = workers < 2 ? 0 : pair_size(job);
   const double output = size * static_cast<double>(pairs);
   if (output < kParallelOutput) {
-    OutputBuffer buffer(block_buffer_size(kRecordPairCapacity));
+    OutputBuffer buffer = needed_buffer(block_buffer_size(kRecordPairCapacity));
     uint64_t written = 0;
     BlockWriter writer(buffer, in_order(sink, written));
     write_pairs(job, 0, pairs, writer);

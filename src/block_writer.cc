@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "message.h"
+
 namespace {
 
 constexpr std::align_val_t kPageAlignment{4096};
@@ -20,6 +22,15 @@ void OutputBuffer::Delete::operator()(char* p) const {
 
 OutputBuffer::OutputBuffer(size_t capacity)
     : data_(allocate(capacity)), capacity_(capacity), end_(data_.get()) {}
+
+OutputBuffer needed_buffer(size_t capacity) {
+  try {
+    return OutputBuffer(capacity);
+  } catch (const std::bad_alloc&) {
+    throw RunError("not enough memory to write the output (a buffer of " +
+                   size_words(capacity) + ")");
+  }
+}
 
 void BlockWriter::put(std::string_view text) {
   while (!text.empty()) {

@@ -61,6 +61,10 @@ class OutputBuffer {
   char* end_;
 };
 
+// A buffer that a run cannot go on without: where there is no memory for
+// it, a RunError that says its size.
+OutputBuffer needed_buffer(size_t capacity);
+
 // The room a buffer needs for blocks of kBlockSize and records of up to
 // `slack` bytes.
 constexpr size_t block_buffer_size(size_t slack) { return kBlockSize + slack; }

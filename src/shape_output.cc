@@ -77,7 +77,7 @@ uint64_t write_shape_bands(const std::vector<Segment>& segments,
                            const Plan& plan, const PositionedSink& sink) {
   constexpr size_t kPairCapacity =
       kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
-  OutputBuffer buffer(block_buffer_size(kPairCapacity));
+  OutputBuffer buffer = needed_buffer(block_buffer_size(kPairCapacity));
   uint64_t written = 0;
   const BlockSink next = in_order(sink, written);
   BlockWriter writer(buffer, next);
