@@ -24,9 +24,14 @@
 # the same; the "/base" column is the ratio to it); SAFE_REPLACE_FLOOR the
 # floor program (default build/bench/bench/safe_replace_floor, built with
 # the bench preset when missing); BENCH_DIR where the scratch directory goes
-# (default /tmp); BENCH_CONFIGS the runs as NAME:ARGS words (default
-# "defaults: n200:n200"). Last, the preview against the run it previews
-# (BENCH_PREVIEW, BENCH_PREVIEW_RECORDS: below).
+# (default /tmp); BENCH_CONFIGS the runs as NAME:ARGS words, ARGS separated
+# by commas (default "defaults: n200:n200"); BENCH_INPUT=outlines closed
+# outlines of 100 edges as the input instead of scattered segments. The
+# shape modes against the default run on the same outlines:
+#   BENCH_INPUT=outlines BENCH_CONFIGS="defaults:n20 fill:n20,--fill \
+#     outside:n20,--side=outside" bench/run.sh 9 100000
+# Last, the preview against the run it previews (BENCH_PREVIEW,
+# BENCH_PREVIEW_RECORDS: below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$PWD"
@@ -45,6 +50,8 @@ floor="$(realpath "$floor")"
 work="$(mktemp -d -p "${BENCH_DIR:-/tmp}" gradbands_bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 read -r -a configs <<<"${BENCH_CONFIGS:-defaults: n200:n200}"
+generator=gen_exchange.py
+[ "${BENCH_INPUT:-}" != outlines ] || generator=gen_outlines.py
 
 now() { echo "$EPOCHREALTIME"; }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
@@ -63,11 +70,12 @@ timed_run() {
 
 cd "$work"
 for records in "${sizes[@]}"; do
-  python3 "$here/bench/gen_exchange.py" "$records" "$work/input.txt"
+  python3 "$here/bench/$generator" "$records" "$work/input.txt"
   input_size=$(stat -c %s "$work/input.txt")
   for config in "${configs[@]}"; do
     name="${config%%:*}"
     args="${config#*:}"
+    args="${args//,/ }"
     cp input.txt jwc_temp.txt
     "$exe" $args
     mv jwc_temp.txt "output_$name.txt"
@@ -84,6 +92,7 @@ for records in "${sizes[@]}"; do
     for config in "${configs[@]}"; do
       name="${config%%:*}"
       args="${config#*:}"
+      args="${args//,/ }"
       times[$name]+="$(timed_run "$exe" $args) "
       [ -z "$base" ] || times[base_$name]+="$(timed_run "$base" $args) "
       rm -f dd_out.txt
@@ -104,6 +113,7 @@ for records in "${sizes[@]}"; do
   for config in "${configs[@]}"; do
     name="${config%%:*}"
     args="${config#*:}"
+    args="${args//,/ }"
     g=$(echo "${times[$name]}" | median)
     d=$(echo "${times[dd_$name]}" | median)
     r=$(echo "${times[replace_$name]}" | median)
