@@ -267,6 +267,19 @@ TEST(LeftBehind, AnAppendOnlyDirectory) {
   EXPECT_THAT(run.standard_error, HasSubstr("is left behind"));
 }
 
+// The least address space, in 200 kB steps from 2 MB, in which the
+// program starts at all: below it the static executable's own pages do
+// not fit and it dies before main, which tests nothing of the run.
+long long least_kb_to_start() {
+  long long kb = 2000;
+  for (; kb < 64000; kb += 200) {
+    HostOptions options;
+    options.memory_limit = kb << 10;
+    if (run_host(std::nullopt, {"--version"}, options).exit_status == 0) break;
+  }
+  return kb;
+}
+
 // Out of memory where the temporary file cannot be removed: the message
 // names it. Limits from too little to read the input to enough to fail
 // only at the rename, which this directory refuses as well.
@@ -283,7 +296,8 @@ TEST(LeftBehind, OutOfMemoryInAnAppendOnlyDirectory) {
   if (std::system(("chattr +a " + dir + " 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "this file system has no append-only mark";
   int out_of_memory_left = 0;
-  for (long long kb = 3000; kb <= 6000; kb += 200) {
+  const long long least = least_kb_to_start();
+  for (long long kb = least; kb <= least + 3000; kb += 200) {
     SCOPED_TRACE(kb);
     const size_t before = directory_names(dir).size();
     HostOptions options;
