@@ -315,7 +315,10 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
     out.put(layout.crisp ? "<g id=\"bands\" shape-rendering=\"crispEdges\">\n"
                          : "<g id=\"bands\">\n");
     for (const ShapeBand& b : layout.shape_bands)
-      put_polygon(out, layout.drawing, b.corners, plan_color(plan, b.band));
+      put_polygon(out, layout.drawing,
+                  {b.corners.a_top, b.corners.b_top, b.corners.b_bottom,
+                   b.corners.a_bottom},
+                  plan_color(plan, b.band));
     if (!shape_mode(plan))
       for (const Segment& segment : segments)
         put_stack(out, layout.drawing, plan, segment);
