@@ -82,8 +82,16 @@ uint64_t write_chunks(int workers, size_t slack,
     stop = true;
     chained.notify_all();
   };
-  const auto stop_if_failed = [&] {
+  // A failed write stops the others at once, before its exception has
+  // unwound to the catch that records it.
+  const auto write_block = [&](uint64_t at, std::string_view block) {
     if (stop.load(std::memory_order_relaxed)) throw Stopped();
+    try {
+      sink(at, block);
+    } catch (...) {
+      stop = true;
+      throw;
+    }
   };
   const auto start_of = [&](size_t chunk) {
     if (chunk == 0) return uint64_t{0};
@@ -121,8 +129,7 @@ uint64_t write_chunks(int workers, size_t slack,
         };
         const BlockSink piece = [&](std::string_view block) {
           place();
-          stop_if_failed();
-          sink(at, block);
+          write_block(at, block);
           at += block.size();
         };
         BlockWriter writer(buffer, piece, kWorkerBlock - slack);
@@ -137,10 +144,7 @@ uint64_t write_chunks(int workers, size_t slack,
           ends[chunk] = at + buffer.size();
           chained.notify_all();
         }
-        if (buffer.size()) {
-          stop_if_failed();
-          sink(at, buffer.view());
-        }
+        if (buffer.size()) write_block(at, buffer.view());
       }
     } catch (const Stopped&) {
     } catch (const std::bad_alloc&) {
