@@ -42,6 +42,10 @@ inline std::string new_version_of(const std::string& shown) {
 // encoding into UTF-8 (see system_text_to_utf8).
 std::string quoted_record(std::string_view text);
 
+// Edits from `a` to `b` (a letter added, removed or changed, or two
+// neighbours swapped), for suggesting the nearest of a few known words.
+size_t edit_distance(std::string_view a, std::string_view b);
+
 // A size as people read it: "212 bytes", "3.4 MB", "214 GB" (decimal
 // units, as disks are sold).
 std::string size_words(uint64_t bytes);

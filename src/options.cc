@@ -141,23 +141,6 @@ const OptionRule* rule_of(const Spelled& spelled) {
   return rule_named(spelled.name);
 }
 
-// Edits (insertions, deletions, changes) between two short words.
-size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // What the user may have meant by the unknown option `arg`, or empty.

@@ -23,4 +23,18 @@ TEST(QuotedText, EscapesWhatWouldBreakTheLine) {
         << testing::PrintToString(c.text);
 }
 
+TEST(EditDistance, CountsTyposOnce) {
+  const struct {
+    const char* a;
+    const char* b;
+    size_t edits;
+  } cases[] = {
+      {"preview", "preview", 0}, {"preveiw", "preview", 1},  // a swap
+      {"prevew", "preview", 1},  {"colours", "colors", 1},
+      {"", "show", 4},           {"blend", "blond", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(edit_distance(c.a, c.b), c.edits) << c.a << " " << c.b;
+}
+
 }  // namespace
