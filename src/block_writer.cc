@@ -11,7 +11,12 @@ namespace {
 constexpr std::align_val_t kPageAlignment{4096};
 
 char* allocate(size_t size) {
-  return static_cast<char*>(::operator new[](size, kPageAlignment));
+  try {
+    return static_cast<char*>(::operator new[](size, kPageAlignment));
+  } catch (const std::bad_alloc&) {
+    throw RunError("not enough memory for an output buffer of " +
+                   size_words(size));
+  }
 }
 
 }  // namespace

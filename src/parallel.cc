@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -115,12 +116,18 @@ uint64_t write_chunks(int workers, size_t slack,
   };
 
   const auto work = [&] {
+    // A thread without its buffer leaves the work to those that have one.
+    std::optional<OutputBuffer> buffer;
+    try {
+      buffer.emplace(kWorkerBlock);
+    } catch (...) {
+      return;
+    }
     size_t chunk = SIZE_MAX;
     try {
-      OutputBuffer buffer(kWorkerBlock);
       ChunkFormat format;
       while (take(chunk, format)) {
-        buffer.clear();
+        buffer->clear();
         bool placed = false;
         uint64_t at = 0;
         const auto place = [&] {
@@ -132,7 +139,7 @@ uint64_t write_chunks(int workers, size_t slack,
           write_block(at, block);
           at += block.size();
         };
-        BlockWriter writer(buffer, piece, kWorkerBlock - slack);
+        BlockWriter writer(*buffer, piece, kWorkerBlock - slack);
         format(writer);
         place();
         // Known before the last block is written: the next chunk's thread
@@ -141,15 +148,12 @@ uint64_t write_chunks(int workers, size_t slack,
         // waited for the write before it).
         {
           const std::lock_guard<std::mutex> lock(mutex);
-          ends[chunk] = at + buffer.size();
+          ends[chunk] = at + buffer->size();
           chained.notify_all();
         }
-        if (buffer.size()) write_block(at, buffer.view());
+        if (buffer->size()) write_block(at, buffer->view());
       }
     } catch (const Stopped&) {
-    } catch (const std::bad_alloc&) {
-      // No buffer, so no chunk taken: the threads that have one do the work.
-      if (chunk != SIZE_MAX) fail(chunk);
     } catch (...) {
       fail(chunk);
     }

@@ -297,7 +297,8 @@ TEST(LeftBehind, OutOfMemoryInAnAppendOnlyDirectory) {
     GTEST_SKIP() << "this file system has no append-only mark";
   int out_of_memory_left = 0;
   const long long least = least_kb_to_start();
-  for (long long kb = least; kb <= least + 3000; kb += 200) {
+  // Each failure leaves a file in one of the 16 names runs take.
+  for (long long kb = least; kb <= least + 3000; kb += 300) {
     SCOPED_TRACE(kb);
     const size_t before = directory_names(dir).size();
     HostOptions options;
@@ -309,8 +310,12 @@ TEST(LeftBehind, OutOfMemoryInAnAppendOnlyDirectory) {
     if (names.size() == before) continue;
     ASSERT_EQ(names.size(), before + 1) << "one temporary file at most";
     EXPECT_THAT(run.standard_error, HasSubstr("is left behind"));
-    out_of_memory_left +=
-        run.standard_error.find("not enough memory") != std::string::npos;
+    if (run.standard_error.find("not enough memory") == std::string::npos)
+      continue;
+    ++out_of_memory_left;
+    EXPECT_THAT(run.standard_error,
+                testing::ContainsRegex("[0-9.]+ (bytes|kB|MB)"))
+        << "says how much";
   }
   std::system(("chattr -a " + dir).c_str());
   EXPECT_EQ(read_bytes(dir + "/jwc_temp.txt"), original);
@@ -679,7 +684,7 @@ TEST(Limits, MoreMemoryNeverFails) {
           << "failed with more memory: " << run.standard_error;
       expect_unchanged(run, 1, original, "not enough memory");
       EXPECT_THAT(run.standard_error,
-                  testing::ContainsRegex("[0-9.]+ (bytes|kB|MB)\\)"))
+                  testing::ContainsRegex("[0-9.]+ (bytes|kB|MB)"))
           << "says how much";
     }
     EXPECT_TRUE(succeeded);

@@ -282,11 +282,12 @@ int strace_call_number(const std::string& input,
                        const std::vector<std::string>& args,
                        const std::string& syscall,
                        const std::function<bool(const std::string&)>& is_target,
-                       bool on_exchange_file) {
+                       bool on_exchange_file, const HostOptions& setup) {
   if (!have_tool("strace")) return 0;
   const ScopedTempDir listing;
   const std::string log = listing / "calls";
   HostOptions options;
+  options.prepare = setup.prepare;
   options.prefix = {"strace", "-f", "-y", "-o", log, "-e", "trace=" + syscall};
   if (on_exchange_file)
     options.prefix.insert(options.prefix.end(), {"-P", "jwc_temp.txt"});

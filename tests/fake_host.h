@@ -131,11 +131,13 @@ std::vector<std::string> strace_injecting(
 // wherever the code makes it. 0 when no call matches or strace is missing.
 // With `on_exchange_file` false every call to `syscall` counts, as with
 // strace_injecting(..., false).
+// `setup`'s prepare, if any, readies the listing run's file as the test's.
 int strace_call_number(const std::string& input,
                        const std::vector<std::string>& args,
                        const std::string& syscall,
                        const std::function<bool(const std::string&)>& is_target,
-                       bool on_exchange_file = true);
+                       bool on_exchange_file = true,
+                       const HostOptions& setup = {});
 
 // Whether `tool` is on the PATH.
 bool have_tool(const std::string& tool);

@@ -369,10 +369,23 @@ std::function<bool(const std::string&)> last_check_status() {
   };
 }
 
+// Times an hour ahead: the stamp can then rule no change out, so the
+// bytes are always read again before the rename, whatever the timing.
+void set_times_ahead(const std::string& dir) {
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec += 3600;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/jwc_temp.txt").c_str(), times, 0), 0);
+}
+
 std::string status_fails(const std::string& input,
                          const std::function<bool(const std::string&)>& which,
-                         const std::string& error) {
-  const int when = strace_call_number(input, {}, "newfstatat", which);
+                         const std::string& error, bool times_ahead = false) {
+  HostOptions setup;
+  if (times_ahead) setup.prepare = set_times_ahead;
+  const int when =
+      strace_call_number(input, {}, "newfstatat", which, true, setup);
   return "newfstatat:error=" + error + ":when=" + std::to_string(when);
 }
 
@@ -395,10 +408,11 @@ TEST(Faults, InjectedSystemCallFailures) {
        {},
        "cannot read the status of \"jwc_temp.txt\""},
       {"status just before the rename",
-       strace_injecting(status_fails(original, last_check_status(), "EIO"),
-                        true),
+       strace_injecting(
+           status_fails(original, last_check_status(), "EIO", true), true),
        {},
-       "cannot read the status of \"jwc_temp.txt\""},
+       "cannot read the status of \"jwc_temp.txt\"",
+       "future"},
       {"permissions",
        strace_injecting("fchmod:error=EPERM"),
        {},
@@ -451,13 +465,7 @@ TEST(Faults, InjectedSystemCallFailures) {
     struct stat after {};
     options.prepare = [&](const std::string& dir) {
       const std::string path = dir + "/jwc_temp.txt";
-      if (setup == "future") {
-        timespec times[2];
-        clock_gettime(CLOCK_REALTIME, &times[0]);
-        times[0].tv_sec += 3600;
-        times[1] = times[0];
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-      }
+      if (setup == "future") set_times_ahead(dir);
       if (setup == "keep") {
         ASSERT_EQ(chmod(path.c_str(), 0640), 0);
         if (geteuid() == 0) {
