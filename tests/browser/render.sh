@@ -31,12 +31,13 @@ render() {
   local svg="$1" width height flags=()
   width="$(grep -o -m1 '<svg[^>]* width="[0-9.]*"' "$svg" | sed 's/.* width="\([0-9.]*\)"/\1/')"
   height="$(grep -o -m1 '<svg[^>]* height="[0-9.]*"' "$svg" | sed 's/.* height="\([0-9.]*\)"/\1/')"
-  # Chromium refuses to start as root without this; users never are.
+  # Chromium refuses to start as root without this; users never are. A
+  # new empty profile each time, so that nothing one render left is used.
   [ "$(id -u)" != 0 ] || flags+=(--no-sandbox)
   local started=$EPOCHREALTIME
   timeout 120 "$browser" --headless --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
-    --hide-scrollbars --user-data-dir="$work/profile" "${flags[@]}" \
+    --hide-scrollbars --user-data-dir="$(mktemp -d -p "$work" profile.XXXXXX)" "${flags[@]}" \
     --window-size="${width%.*},${height%.*}" --screenshot="$work/${svg%.svg}.png" \
     "file://$work/$svg" >/dev/null 2>&1
   echo "$EPOCHREALTIME - $started" | bc
