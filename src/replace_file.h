@@ -31,8 +31,8 @@ ReplaceTarget check_replaceable(const std::filesystem::path& path,
 // What a replacement checks besides the file: the file it was read from.
 struct ReplaceChecks {
   // When given, the file must still be the one read, with the same size
-  // and modification time, just before it is replaced: a write made
-  // meanwhile stops the run instead of being lost.
+  // and times, just before it is replaced, and must exist then: a write
+  // made meanwhile stops the run instead of being lost.
   const FileStamp* read = nullptr;
   // The bytes read: where the stamps cannot rule a change out (coarse
   // timestamps, a change within the run), the file must still hold these.
