@@ -5,7 +5,7 @@
 # the screenshot, and for the time the browser took; and drawings whose
 # bands are drawn as polygons and, repeated past 20,000 bands, painted,
 # checked for the same colours in both, thick bands and thin, and for no
-# seam between bands.
+# seam between bands, and as librsvg draws them where it is installed.
 # usage: render.sh GRADBANDS SAMPLE   (exit 77, skipped, without chromium)
 set -euo pipefail
 exe="$(realpath "$1")"
@@ -123,6 +123,14 @@ check "bands of 0.4 pixels alike in both modes" \
 check "bands of 0.4 pixels in the colour of the band at each pixel's centre" \
   column --near="$colours" thin.png 416 69 75
 check "and so painted" column --near="$colours" thin-painted.png 416 69 75
+# The same drawings as librsvg draws them, where it is installed.
+if command -v rsvg-convert >/dev/null; then
+  for name in thick black thin; do rsvg-convert "$name.svg" -o "$name-rsvg.png"; done
+  check "librsvg: thick bands, no seam" \
+    column --among="$(band_colours "$sample" 9 n9 h120 s255 e16711680)" thick-rsvg.png "$ground_x" 642 866
+  check "librsvg: black stack" column --near="#000000" black-rsvg.png "$ground_x" 642 866
+  check "librsvg: bands of 0.4 pixels alike" column --like=thin-painted.png thin-rsvg.png 416 69 75
+fi
 
 # 100,000 records inside 0..10000 square, their bands hanging down to at most
 # -1000, corners that fix the drawing at x 0..10000, y -1000..10000, and
