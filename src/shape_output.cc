@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 
 #include "band.h"
+#include "block_writer.h"
 #include "color_ramp.h"
 #include "message.h"
 #include "outline.h"
+#include "parallel.h"
 #include "side_bands.h"
 
 namespace {
@@ -28,39 +31,83 @@ bool finite(const BandCorners& c) {
   });
 }
 
+// What the bands are made from, worked out once; its units, the paths and
+// then the segments in no path, are banded one by one, in order, by any
+// thread.
+struct ShapeJob {
+  const std::vector<Segment>& segments;
+  const Plan& plan;
+  Outlines outlines;
+  Shapes shapes;
+  // The shape each closed path is the outer outline of, if any.
+  std::vector<size_t> outer_of;
+  std::vector<bool> in_shape;
+};
+
+ShapeJob make_job(const std::vector<Segment>& segments, const Plan& plan) {
+  ShapeJob job{segments, plan, join_outlines(segments), {}, {}, {}};
+  const size_t paths = job.outlines.paths.size();
+  job.outer_of.assign(paths, SIZE_MAX);
+  job.in_shape.assign(paths, false);
+  if (plan.fill) {
+    job.shapes = group_shapes(job.outlines);
+    for (size_t s = 0; s < job.shapes.shapes.size(); ++s) {
+      job.outer_of[job.shapes.shapes[s].front()] = s;
+      for (const size_t p : job.shapes.shapes[s]) job.in_shape[p] = true;
+    }
+  }
+  return job;
+}
+
+size_t unit_count(const ShapeJob& job) {
+  return job.outlines.paths.size() + job.outlines.loose.size();
+}
+
+void unit_bands(const ShapeJob& job, size_t unit, const PieceSink& emit) {
+  const Plan& plan = job.plan;
+  const Outlines& outlines = job.outlines;
+  if (unit >= outlines.paths.size()) {
+    segment_bands(job.segments[outlines.loose[unit - outlines.paths.size()]],
+                  plan, emit);
+    return;
+  }
+  const Path& path = outlines.paths[unit];
+  if (job.in_shape[unit]) {
+    if (job.outer_of[unit] != SIZE_MAX)
+      fill_shape(outlines, job.shapes.shapes[job.outer_of[unit]],
+                 plan.band_count, plan.angle, emit);
+    return;
+  }
+  if (plan.side) {
+    path_side_bands(outlines, path, plan, *plan.side, emit);
+    return;
+  }
+  for (size_t i = 0; i < path.count; ++i)
+    segment_bands(job.segments[outlines.order[path.first + i]], plan, emit);
+}
+
+// About how many band records a unit makes: a band a segment, or for a
+// fill a few a band.
+double unit_records(const ShapeJob& job, size_t unit) {
+  const double n = job.plan.band_count;
+  if (unit >= job.outlines.paths.size()) return n;
+  if (job.in_shape[unit]) return job.outer_of[unit] == SIZE_MAX ? 0 : 2 * n;
+  return n * static_cast<double>(job.outlines.paths[unit].count);
+}
+
+// Room for one colour record and one band record with their line ends.
+constexpr size_t kPairCapacity =
+    kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
+// About 1 MiB of output a chunk, at some 110 bytes a pair.
+constexpr double kChunkRecords = 9000;
+constexpr int32_t kCachedColors = 4096;
+
 }  // namespace
 
 void for_each_shape_band(const std::vector<Segment>& segments, const Plan& plan,
                          const PieceSink& emit) {
-  const Outlines outlines = join_outlines(segments);
-  Shapes shapes;
-  // The shape each closed path is the outer outline of, if any.
-  std::vector<size_t> outer_of(outlines.paths.size(), SIZE_MAX);
-  std::vector<bool> in_shape(outlines.paths.size(), false);
-  if (plan.fill) {
-    shapes = group_shapes(outlines);
-    for (size_t s = 0; s < shapes.shapes.size(); ++s) {
-      outer_of[shapes.shapes[s].front()] = s;
-      for (const size_t p : shapes.shapes[s]) in_shape[p] = true;
-    }
-  }
-  for (size_t p = 0; p < outlines.paths.size(); ++p) {
-    const Path& path = outlines.paths[p];
-    if (in_shape[p]) {
-      if (outer_of[p] != SIZE_MAX)
-        fill_shape(outlines, shapes.shapes[outer_of[p]], plan.band_count,
-                   plan.angle, emit);
-      continue;
-    }
-    if (plan.side) {
-      path_side_bands(outlines, path, plan, *plan.side, emit);
-      continue;
-    }
-    for (size_t i = 0; i < path.count; ++i)
-      segment_bands(segments[outlines.order[path.first + i]], plan, emit);
-  }
-  for (const uint32_t s : outlines.loose)
-    segment_bands(segments[s], plan, emit);
+  const ShapeJob job = make_job(segments, plan);
+  for (size_t u = 0; u < unit_count(job); ++u) unit_bands(job, u, emit);
 }
 
 ShapeCounts count_shapes(const std::vector<Segment>& segments) {
@@ -75,24 +122,48 @@ ShapeCounts count_shapes(const std::vector<Segment>& segments) {
 
 uint64_t write_shape_bands(const std::vector<Segment>& segments,
                            const Plan& plan, const PositionedSink& sink) {
-  constexpr size_t kPairCapacity =
-      kColorRecordMaxChars + 2 + kBandRecordMaxChars + 2;
-  OutputBuffer buffer = needed_buffer(block_buffer_size(kPairCapacity));
-  uint64_t written = 0;
-  const BlockSink next = in_order(sink, written);
-  BlockWriter writer(buffer, next);
-  for_each_shape_band(segments, plan, [&](int32_t j, const BandCorners& c) {
-    if (!finite(c))
-      throw RunError(
-          "a band's corner lies beyond the numbers a coordinate can hold");
-    char* out = write_color_record(writer.cursor(), plan_color(plan, j));
-    *out++ = '\r';
-    *out++ = '\n';
-    out = write_any_band(out, c);
-    *out++ = '\r';
-    *out++ = '\n';
-    writer.advance(out);
-  });
-  writer.flush();
-  return written;
+  const ShapeJob job = make_job(segments, plan);
+  // The colour records with their line ends, the first bands' made once.
+  std::vector<std::string> colors;
+  for (int32_t j = 0; j < std::min(plan.band_count, kCachedColors); ++j) {
+    std::string record;
+    append_color_record(record, plan_color(plan, j));
+    colors.push_back(record + "\r\n");
+  }
+  const auto write_units = [&job, &colors](size_t from, size_t to,
+                                           BlockWriter& writer) {
+    const PieceSink emit = [&](int32_t j, const BandCorners& c) {
+      if (!finite(c))
+        throw RunError(
+            "a band's corner lies beyond the numbers a coordinate can hold");
+      char* out = writer.cursor();
+      if (static_cast<size_t>(j) < colors.size()) {
+        out = copy_text(out, colors[j]);
+      } else {
+        out = write_color_record(out, plan_color(job.plan, j));
+        *out++ = '\r';
+        *out++ = '\n';
+      }
+      out = write_any_band(out, c);
+      *out++ = '\r';
+      *out++ = '\n';
+      writer.advance(out);
+    };
+    for (size_t u = from; u < to; ++u) unit_bands(job, u, emit);
+  };
+  // Chunks of whole units, dealt out in order to the threads.
+  size_t next = 0;
+  const size_t units = unit_count(job);
+  const auto deal = [&]() -> ChunkFormat {
+    if (next == units) return {};
+    const size_t from = next;
+    double records = 0;
+    while (next < units && records < kChunkRecords)
+      records += unit_records(job, next++);
+    const size_t to = next;
+    return [&write_units, from, to](BlockWriter& writer) {
+      write_units(from, to, writer);
+    };
+  };
+  return write_chunks(worker_thread_count(), kPairCapacity, deal, sink);
 }
