@@ -51,11 +51,19 @@ void put_box(BlockWriter& out, double x, double y, double width,
   put_attribute(out, "height", height);
 }
 
+// `seamless`: outlined in its own colour, so that pieces of one band
+// side by side show no hairline of the ground between them.
 void put_polygon(BlockWriter& out, const Transform& t,
-                 const std::vector<Point>& corners, int32_t color) {
+                 const std::vector<Point>& corners, int32_t color,
+                 bool seamless = false) {
   if (corners.size() < 3) return;
   out.put("<polygon fill=\"");
   out.put(hex_color(color));
+  if (seamless) {
+    out.put("\" stroke=\"");
+    out.put(hex_color(color));
+    out.put("\" stroke-width=\"0.5\" stroke-linejoin=\"round");
+  }
   out.put("\" points=\"");
   bool first = true;
   for (const Point& corner : corners) {
@@ -318,7 +326,7 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
       put_polygon(out, layout.drawing,
                   {b.corners.a_top, b.corners.b_top, b.corners.b_bottom,
                    b.corners.a_bottom},
-                  plan_color(plan, b.band));
+                  plan_color(plan, b.band), true);
     if (!shape_mode(plan))
       for (const Segment& segment : segments)
         put_stack(out, layout.drawing, plan, segment);

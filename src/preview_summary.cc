@@ -8,6 +8,7 @@
 
 #include "color_text.h"
 #include "message.h"
+#include "outline.h"
 #include "preview.h"
 #include "shape_output.h"
 #include "side_bands.h"
@@ -181,8 +182,20 @@ std::string preview_summary(const Records& records, const Plan& plan,
 std::string vertical_words(const std::vector<Segment>& segments,
                            const Plan& plan) {
   if (plan.perpendicular) return "";
+  // A fill leaves hanging bands to the paths that are not closed.
+  std::vector<bool> filled(segments.size(), false);
+  if (plan.fill) {
+    const Outlines outlines = join_outlines(segments);
+    for (const Path& path : outlines.paths)
+      if (path.closed)
+        for (size_t i = 0; i < path.count; ++i)
+          filled[outlines.order[path.first + i]] = true;
+  }
   uint64_t vertical = 0;
-  for (const Segment& s : segments) vertical += s.ax == s.bx && s.ay != s.by;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const Segment& s = segments[i];
+    vertical += !filled[i] && s.ax == s.bx && s.ay != s.by;
+  }
   if (!vertical) return "";
   return plural(vertical, "segment is", "segments are") + " vertical, so " +
          (vertical == 1 ? "its" : "their") +
