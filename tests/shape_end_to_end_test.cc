@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,53 @@ TEST(ShapeOptions, PreviewSummaryNamesModeAndCounts) {
     EXPECT_EQ(run.exit_status, 0) << run.standard_error;
     EXPECT_THAT(run.standard_output, testing::HasSubstr(c.says));
     EXPECT_EQ(*run.exchange_file, drawing) << "a preview changes nothing";
+  }
+}
+
+// Outlines with computed corners, some nested, some open, every mode: the
+// Windows build writes the bytes the Linux build writes (the geometry uses
+// no library sine and the same rounding on both).
+TEST(ShapeOptions, SameBytesAsTheLinuxBuild) {
+  const char* reference = std::getenv("GRADBANDS_REFERENCE_EXE");
+  if (!testing_windows_build() || !reference)
+    GTEST_SKIP() << "compares the Windows build with GRADBANDS_REFERENCE_EXE";
+  HostOptions linux_build;
+  linux_build.command = {reference};
+  std::mt19937_64 rng(20261224);
+  std::uniform_real_distribution<double> radius(20, 60);
+  std::string drawing = "hq\r\n";
+  char line[200];
+  for (int k = 0; k < 12; ++k) {
+    const double cx = 150.0 * (k % 4), cy = 150.0 * (k / 4);
+    const int n = 5 + k * 3;
+    for (double scale : {1.0, 0.4}) {
+      double x0 = 0, y0 = 0, px = 0, py = 0;
+      for (int i = 0; i <= n; ++i) {
+        const double a = 2 * M_PI * (i % n) / n, r = scale * radius(rng);
+        double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        if (i == 0) x0 = x, y0 = y;
+        if (i == n) x = x0, y = y0;
+        if (i > 0 && !(k % 3 == 2 && i == n)) {
+          std::snprintf(line, sizeof line, " %.17g %.17g %.17g %.17g\r\n", px,
+                        py, x, y);
+          drawing += line;
+        }
+        px = x, py = y;
+      }
+    }
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"n7", "h30", "--side=outside"},
+        {"n9", "h400", "--side=inside"},
+        {"n5", "h20", "--side=left", "--blend=oklab"},
+        {"n11", "--fill", "--angle=300"},
+        {"n6", "--fill", "--angle=33.3", "--side=right"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const HostRun windows = run_host(drawing, args);
+    const HostRun linux = run_host(drawing, args, linux_build);
+    ASSERT_EQ(linux.exit_status, 0) << linux.standard_error;
+    ASSERT_EQ(windows.exit_status, 0) << windows.standard_error;
+    EXPECT_TRUE(windows.exchange_file == linux.exchange_file);
   }
 }
 
