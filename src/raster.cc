@@ -79,9 +79,10 @@ void paint_stack_under(Canvas& canvas, const double xs[4], const double ys[4],
   const double top = std::min({ys[0], ys[1], ys[2], ys[3]});
   const double bottom = std::max({ys[0], ys[1], ys[2], ys[3]});
   if (!(bottom >= 0 && top < image.height)) return;
-  const int first = std::max(0, static_cast<int>(std::floor(top)));
-  const int last =
-      std::min(image.height - 1, static_cast<int>(std::floor(bottom)));
+  // Clamped before the cast: a corner far outside fits no int.
+  const auto first = static_cast<int>(std::max(0.0, std::floor(top)));
+  const auto last =
+      static_cast<int>(std::min(image.height - 1.0, std::floor(bottom)));
   const BandFinder finder = band_finder(xs, ys, bands);
   // The edges, each from its upper end, as x = x0 + (y - y0) * slope.
   struct Edge {

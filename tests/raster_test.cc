@@ -112,6 +112,9 @@ TEST(PaintStackUnder, SliversShowAndEdgesClip) {
   paint_stack_under(canvas, bx, by, 1, band_rgb);
   for (int x = 0; x < 8; ++x) EXPECT_EQ(at(canvas.image, x, 0), band_rgb(0));
   EXPECT_EQ(at(canvas.image, 3, 3), 0u);
+  const double tx[4] = {6, 7, 7, 6}, ty[4] = {-1e300, -1e300, 1e300, 1e300};
+  paint_stack_under(canvas, tx, ty, 2, band_rgb);
+  for (int y = 1; y < 7; ++y) EXPECT_NE(at(canvas.image, 6, y), 0u) << y;
 }
 
 // Stacks handed over later lie below: a pixel painted once keeps its
