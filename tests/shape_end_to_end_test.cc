@@ -85,6 +85,45 @@ TEST(ShapeOptions, FillCutsTheSquareIntoBands) {
             "50.000000 0.000000");
 }
 
+// The gradient options colour the new modes' bands as they colour the
+// segments' own: band j has band j's colour.
+TEST(ShapeOptions, GradientsApply) {
+  const std::vector<std::vector<std::string>> gradients = {
+      {"s255", "e16711680", "--blend=oklab"},
+      {"--colors=#1d4ed8,#f5f5f5@30,#dc2626", "--ease=in-out"},
+      {"--mirror", "--reverse"}};
+  for (const auto& gradient : gradients) {
+    SCOPED_TRACE(testing::PrintToString(gradient));
+    std::vector<std::string> args = {"n5", "h20"};
+    args.insert(args.end(), gradient.begin(), gradient.end());
+    const std::vector<std::string> plain =
+        lines_of(*run_host(" 0 0 100 0\r\n", args).exchange_file);
+    for (const char* mode : {"--fill", "--side=inside"}) {
+      std::vector<std::string> with_mode = args;
+      with_mode.push_back(mode);
+      const std::vector<std::string> lines =
+          lines_of(*run_host(kSquare, with_mode).exchange_file);
+      // The square's first five records are bands 0 to 4 in both modes.
+      ASSERT_GE(lines.size(), 10u) << mode;
+      for (size_t j = 0; j < 5; ++j) EXPECT_EQ(lines[2 * j], plain[2 * j]);
+    }
+  }
+}
+
+// Paths that are not closed keep, under --fill, the bands they have
+// without it.
+TEST(ShapeOptions, OpenPathsKeepTheirBandsUnderFill) {
+  const char open[] = " 200 0 300 0\r\n 300 0 300 50\r\n";
+  const HostRun filled =
+      run_host(std::string(kSquare) + open, {"n3", "h30", "--fill"});
+  const HostRun plain = run_host(open, {"n3", "h30"});
+  ASSERT_EQ(filled.exit_status, 0) << filled.standard_error;
+  const std::string& all = *filled.exchange_file;
+  ASSERT_GE(all.size(), plain.exchange_file->size());
+  EXPECT_EQ(all.substr(all.size() - plain.exchange_file->size()),
+            *plain.exchange_file);
+}
+
 TEST(ShapeOptions, AngleWithoutFillTouchesNothing) {
   const HostRun run = run_host(kSquare, {"--angle=30"});
   EXPECT_EQ(run.exit_status, 2);
