@@ -308,7 +308,8 @@ uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
   put_pixels(out, layout.height);
   out.put("\">\n<title>gradbands preview: " +
           plural(plan.band_count, "band", "bands") +
-          " per segment</title>\n<rect id=\"background\" fill=\"#ffffff\"");
+          (shape_mode(plan) ? ", " + direction_words(plan) : " per segment") +
+          "</title>\n<rect id=\"background\" fill=\"#ffffff\"");
   put_box(out, 0, 0, layout.width, layout.height);
   out.put("/>\n<rect id=\"ground\" fill=\"#c8ccd2\"");
   put_box(out, layout.drawing.left, layout.drawing.top, layout.drawing_width,
