@@ -16,6 +16,8 @@
 #include <numeric>
 #include <utility>
 
+#include "message.h"
+
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -262,6 +264,12 @@ void fill_shape(const Outlines& outlines, const std::vector<size_t>& shape,
     lo = std::min(lo, dot(p, direction));
     hi = std::max(hi, dot(p, direction));
   }
+  // An outline too wide for a double across the fill's direction would
+  // give no band at all, and the run would drop its records without a word.
+  if (!std::isfinite(hi - lo))
+    throw RunError(
+        "a closed outline is too large to fill: its extent across the "
+        "bands is beyond the numbers a coordinate can hold");
   cut_into_bands(rings, direction, lo, (hi - lo) / band_count, band_count,
                  emit);
 }

@@ -124,6 +124,22 @@ TEST(ShapeOptions, OpenPathsKeepTheirBandsUnderFill) {
             *plain.exchange_file);
 }
 
+// A fill whose extent overflows across its direction is refused, by the
+// run and the preview alike, rather than written as no bands at all.
+TEST(ShapeOptions, FillBeyondTheNumbersIsRefused) {
+  const char kHuge[] =
+      " -1.7e308 0 1.7e308 0\r\n 1.7e308 0 1.7e308 1e308\r\n"
+      " 1.7e308 1e308 -1.7e308 1e308\r\n -1.7e308 1e308 -1.7e308 0\r\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--fill", "--angle=45"},
+        std::vector<std::string>{"--fill", "--angle=45", "--preview=p.svg"}}) {
+    const HostRun run = run_host(kHuge, args);
+    EXPECT_EQ(run.exit_status, 1) << args.back();
+    EXPECT_THAT(run.standard_error, testing::HasSubstr("too large to fill"));
+    EXPECT_EQ(*run.exchange_file, kHuge);
+  }
+}
+
 TEST(ShapeOptions, AngleWithoutFillTouchesNothing) {
   const HostRun run = run_host(kSquare, {"--angle=30"});
   EXPECT_EQ(run.exit_status, 2);
