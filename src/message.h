@@ -1,7 +1,8 @@
 // The run's messages: texts from outside the program (arguments, file
 // names, record lines) quoted with control bytes escaped so that every
-// message stays one line, and the error that carries a message, and the
-// kind of failure that decides the exit status, to main.
+// message stays one line; the wordings several modules share (sizes, the
+// nearest known word); and the error that carries a message, and the kind
+// of failure that decides the exit status, to main.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // records alike: leading white space of the "C" locale, an optional sign,
 // the longest number the text starts with; the rest is left for the caller.
 // Like std::from_chars, it reports by status rather than by exception.
+// Also the "C" locale's character rules the readers share.
 #pragma once
 
 #include <charconv>

@@ -1,7 +1,7 @@
 // The preview's line on standard output: what the run would do, in words,
 // e.g. "3 line records -> 8 bands each, each band 15 units high, 120 in
 // all, colours 255 (#ff0000) to 16515075 (#0300fc), steps blend, hanging
-// down; 2 other lines dropped; picture in try.svg". Also the words it
+// down; 2 other lines dropped; picture in \"try.svg\"". Also the words it
 // shares with the picture's legend.
 #pragma once
 

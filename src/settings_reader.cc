@@ -1,5 +1,6 @@
-// The settings reader: lowercases each argument, picks the field by its
-// first letter and converts the rest as a base-10 32-bit integer.
+// The settings reader: lowercases each argument and picks the field by its
+// first letter; the rest is a base-10 32-bit integer, or for s and e a
+// colour written by its look when it starts with "#" or a letter.
 #include "settings_reader.h"
 
 #include <charconv>
