@@ -282,7 +282,7 @@ void put_legend(BlockWriter& out, const Layout& layout) {
       continue;
     }
     x += kSwatch + 3;
-    out.put("<text id=\"" + s.id + "-bands\" fill=\"#202020\"");
+    out.put("<text id=\"" + s.id + "-note\" fill=\"#202020\"");
     put_attribute(out, "x", x);
     put_attribute(out, "y", top + kFontSize - 1);
     out.put(">" + s.note + "</text>\n");

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "color_text.h"
 #include "preview_summary.h"
 #include "shape_output.h"
 
@@ -28,15 +29,25 @@ struct Bounds {
   bool empty() const { return min_x > max_x; }
 };
 
+// A colour beyond #ffffff (or below #000000), which the steps take as
+// given, has no swatch that shows it: the swatch shows what its low bytes
+// make, so the note beside it says what the colour is.
+std::string outside_note(int32_t color) {
+  return color < 0 || color > 0xFFFFFF ? color_words(color) : "";
+}
+
 std::vector<Swatch> legend_swatches(const Plan& plan) {
   const Gradient& gradient = plan.gradient;
+  const int32_t first = plan_color(plan, 0);
+  const int32_t last = plan_color(plan, plan.band_count - 1);
   std::vector<Swatch> swatches = {
-      {"first", "start-swatch", plan_color(plan, 0), ""},
-      {"last", "last-swatch", plan_color(plan, plan.band_count - 1), ""}};
+      {"first", "start-swatch", first, outside_note(first)},
+      {"last", "last-swatch", last, outside_note(last)}};
   // Where the steps stop short: mirrored, that is the middle band.
   const int32_t far = plan_color(plan, gradient.ramp_bands - 1);
   if (gradient.blend == Blend::steps && plan.end_color != far)
-    swatches.push_back({"end asked for", "end-swatch", plan.end_color, ""});
+    swatches.push_back({"end asked for", "end-swatch", plan.end_color,
+                        outside_note(plan.end_color)});
   if (shows_stops(plan))
     for (size_t i = 0; i < gradient.stops.size(); ++i)
       swatches.push_back({i == 0 ? "stops on bands" : "",

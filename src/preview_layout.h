@@ -75,7 +75,7 @@ struct Transform {
 };
 
 // A row of the legend: a label, if any, a swatch and a note after it (the
-// bands a stop lands on).
+// bands a stop lands on, or the number of a colour beyond #ffffff).
 struct Swatch {
   std::string label, id;
   int32_t color;

@@ -201,6 +201,24 @@ TEST(Preview, LegendAtItsOwnSize) {
   }
 }
 
+// A colour the steps take beyond #ffffff shows only its low bytes in a
+// swatch: the number beside it says what it is.
+TEST(Preview, LegendNamesColoursBeyondTheSwatches) {
+  const auto note = [](const Picture& p, const std::string& id) {
+    const XmlElement* e = with_id(p, id + "-note");
+    return e ? e->text : std::string("(no note)");
+  };
+  const Picture above =
+      preview_of({{0, 0, 100, 0}}, plan_of(2, 45, 0x1000000, 0x1000000));
+  EXPECT_EQ(with_id(above, "start-swatch")->attributes.at("fill"), "#000000");
+  EXPECT_EQ(note(above, "start-swatch"), "16777216 (above #ffffff)");
+  EXPECT_EQ(note(above, "last-swatch"), "16777216 (above #ffffff)");
+  const Picture below = preview_of({{0, 0, 100, 0}}, plan_of(2, 45, -1, 0));
+  EXPECT_EQ(note(below, "start-swatch"), "-1 (below #000000)");
+  EXPECT_EQ(note(preview_of({{0, 0, 100, 0}}, plan_of(2, 45)), "start-swatch"),
+            "(no note)");
+}
+
 // Hanging bands of vertical segments have no width: the legend says so,
 // as the summary does, else the picture shows only lines.
 TEST(Preview, VerticalSegmentsSayTheirBandsHaveNoWidth) {
@@ -232,7 +250,7 @@ TEST(Preview, LegendShowsEachStopOnItsBands) {
     const std::string id = "stop-swatch-" + std::to_string(i);
     EXPECT_EQ(with_id(mirrored, id)->attributes.at("fill"),
               hex_color(options.colors[i].color));
-    EXPECT_EQ(with_id(mirrored, id + "-bands")->text, bands[i]);
+    EXPECT_EQ(with_id(mirrored, id + "-note")->text, bands[i]);
   }
   EXPECT_EQ(with_id(mirrored, "last-swatch")->attributes.at("fill"), "#ff0000");
   EXPECT_THAT(with_id(mirrored, "legend-title")->text,
