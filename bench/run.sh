@@ -93,8 +93,15 @@ for records in "${sizes[@]}"; do
       name="${config%%:*}"
       args="${config#*:}"
       args="${args//,/ }"
-      times[$name]+="$(timed_run "$exe" $args) "
-      [ -z "$base" ] || times[base_$name]+="$(timed_run "$base" $args) "
+      # In turn first and second: a run pays for what the run before left
+      # to write back.
+      if [ -n "$base" ] && ((i % 2)); then
+        times[base_$name]+="$(timed_run "$base" $args) "
+        times[$name]+="$(timed_run "$exe" $args) "
+      else
+        times[$name]+="$(timed_run "$exe" $args) "
+        [ -z "$base" ] || times[base_$name]+="$(timed_run "$base" $args) "
+      fi
       rm -f dd_out.txt
       t0=$(now); dd if="output_$name.txt" of=dd_out.txt bs=1M status=none; t1=$(now)
       times[dd_$name]+="$(echo "$t1 - $t0" | bc -l) "
