@@ -185,10 +185,7 @@ Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
   Bounds bounds;
   if (shape_mode(plan))
     for_each_shape_band(segments, plan, [&](int32_t j, const BandCorners& c) {
-      if (!finite(c)) {
-        ++layout.left_out;
-        return;
-      }
+      check_shape_band_finite(c);
       ++layout.bands;
       layout.shape_bands.push_back({c, j});
       for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})

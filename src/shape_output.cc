@@ -104,6 +104,12 @@ constexpr int32_t kCachedColors = 4096;
 
 }  // namespace
 
+void check_shape_band_finite(const BandCorners& corners) {
+  if (!finite(corners))
+    throw RunError(
+        "a band's corner lies beyond the numbers a coordinate can hold");
+}
+
 void for_each_shape_band(const std::vector<Segment>& segments, const Plan& plan,
                          const PieceSink& emit) {
   const ShapeJob job = make_job(segments, plan);
@@ -133,9 +139,7 @@ uint64_t write_shape_bands(const std::vector<Segment>& segments,
   const auto write_units = [&job, &colors](size_t from, size_t to,
                                            BlockWriter& writer) {
     const PieceSink emit = [&](int32_t j, const BandCorners& c) {
-      if (!finite(c))
-        throw RunError(
-            "a band's corner lies beyond the numbers a coordinate can hold");
+      check_shape_band_finite(c);
       char* out = writer.cursor();
       if (static_cast<size_t>(j) < colors.size()) {
         out = copy_text(out, colors[j]);

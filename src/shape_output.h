@@ -21,6 +21,11 @@
 void for_each_shape_band(const std::vector<Segment>& segments, const Plan& plan,
                          const PieceSink& emit);
 
+// Throws RunError when a corner of `corners` is not a finite number: the
+// run would write it as "inf" or "nan", which the host cannot read, so the
+// preview refuses it as the run does.
+void check_shape_band_finite(const BandCorners& corners);
+
 // What the preview's summary tells of the shapes.
 struct ShapeCounts {
   uint64_t outlines = 0;    // closed

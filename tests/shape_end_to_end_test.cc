@@ -124,20 +124,29 @@ TEST(ShapeOptions, OpenPathsKeepTheirBandsUnderFill) {
             *plain.exchange_file);
 }
 
-// A fill whose extent overflows across its direction is refused, by the
-// run and the preview alike, rather than written as no bands at all.
-TEST(ShapeOptions, FillBeyondTheNumbersIsRefused) {
+// Bands beyond the numbers a coordinate can hold are refused, by the run
+// and the preview alike, rather than written as "inf" or as no bands.
+TEST(ShapeOptions, BandsBeyondTheNumbersAreRefused) {
   const char kHuge[] =
       " -1.7e308 0 1.7e308 0\r\n 1.7e308 0 1.7e308 1e308\r\n"
       " 1.7e308 1e308 -1.7e308 1e308\r\n -1.7e308 1e308 -1.7e308 0\r\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--fill", "--angle=45"},
-        std::vector<std::string>{"--fill", "--angle=45", "--preview=p.svg"}}) {
-    const HostRun run = run_host(kHuge, args);
-    EXPECT_EQ(run.exit_status, 1) << args.back();
-    EXPECT_THAT(run.standard_error, testing::HasSubstr("too large to fill"));
-    EXPECT_EQ(*run.exchange_file, kHuge);
-  }
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--fill", "--angle=45"}, "too large to fill"},
+      {{"--side=outside"}, "beyond the numbers a coordinate can hold"},
+  };
+  for (const auto& c : cases)
+    for (const bool preview : {false, true}) {
+      std::vector<std::string> args = c.args;
+      if (preview) args.push_back("--preview=p.svg");
+      SCOPED_TRACE(testing::PrintToString(args));
+      const HostRun run = run_host(kHuge, args);
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
+      EXPECT_EQ(*run.exchange_file, kHuge);
+    }
 }
 
 TEST(ShapeOptions, AngleWithoutFillTouchesNothing) {
