@@ -63,6 +63,18 @@ size_t unit_count(const ShapeJob& job) {
   return job.outlines.paths.size() + job.outlines.loose.size();
 }
 
+// A path's bands outside a fill: on its side, or hanging from each
+// segment.
+void path_bands(const ShapeJob& job, const Path& path, const PieceSink& emit) {
+  const Outlines& outlines = job.outlines;
+  if (job.plan.side) {
+    path_side_bands(outlines, path, job.plan, *job.plan.side, emit);
+    return;
+  }
+  for (size_t i = 0; i < path.count; ++i)
+    segment_bands(job.segments[outlines.order[path.first + i]], job.plan, emit);
+}
+
 void unit_bands(const ShapeJob& job, size_t unit, const PieceSink& emit) {
   const Plan& plan = job.plan;
   const Outlines& outlines = job.outlines;
@@ -73,17 +85,22 @@ void unit_bands(const ShapeJob& job, size_t unit, const PieceSink& emit) {
   }
   const Path& path = outlines.paths[unit];
   if (job.in_shape[unit]) {
-    if (job.outer_of[unit] != SIZE_MAX)
-      fill_shape(outlines, job.shapes.shapes[job.outer_of[unit]],
-                 plan.band_count, plan.angle, emit);
+    if (job.outer_of[unit] == SIZE_MAX) return;
+    const std::vector<size_t>& shape = job.shapes.shapes[job.outer_of[unit]];
+    bool filled = false;
+    fill_shape(outlines, shape, plan.band_count, plan.angle,
+               [&](int32_t j, const BandCorners& c) {
+                 filled = true;
+                 emit(j, c);
+               });
+    // An outline of no area, such as a segment drawn there and back, has
+    // nothing to fill: its segments keep the bands they would have without
+    // --fill rather than vanish from the drawing.
+    if (!filled)
+      for (const size_t p : shape) path_bands(job, outlines.paths[p], emit);
     return;
   }
-  if (plan.side) {
-    path_side_bands(outlines, path, plan, *plan.side, emit);
-    return;
-  }
-  for (size_t i = 0; i < path.count; ++i)
-    segment_bands(job.segments[outlines.order[path.first + i]], plan, emit);
+  path_bands(job, path, emit);
 }
 
 // About how many band records a unit makes: a band a segment, or for a

@@ -124,6 +124,20 @@ TEST(ShapeOptions, OpenPathsKeepTheirBandsUnderFill) {
             *plain.exchange_file);
 }
 
+// A segment drawn there and back closes an outline of no area: --fill has
+// nothing to fill there and keeps its bands rather than drop its records.
+TEST(ShapeOptions, AnOutlineOfNoAreaKeepsItsBandsUnderFill) {
+  const char kThereAndBack[] = " 0 0 10 0\r\n 10 0 0 0\r\n";
+  const HostRun filled = run_host(kThereAndBack, {"n2", "h10", "--fill"});
+  ASSERT_EQ(filled.exit_status, 0) << filled.standard_error;
+  EXPECT_EQ(*filled.exchange_file,
+            *run_host(kThereAndBack, {"n2", "h10"}).exchange_file);
+  const HostRun beside =
+      run_host(std::string(kSquare) + " 200 0 210 0\r\n 210 0 200 0\r\n",
+               {"n2", "h10", "--fill"});
+  EXPECT_EQ(lines_of(*beside.exchange_file).size(), 4u + 8u);
+}
+
 // Bands beyond the numbers a coordinate can hold are refused, by the run
 // and the preview alike, rather than written as "inf" or as no bands.
 TEST(ShapeOptions, BandsBeyondTheNumbersAreRefused) {
