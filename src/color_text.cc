@@ -242,8 +242,7 @@ bool read_color(std::string_view text, int32_t& color) {
 std::string not_a_color(std::string_view text) {
   if (!text.empty() && text[0] == '#')
     return "is not of the form #rgb or #rrggbb (hex digits, red first)";
-  const bool word = !text.empty() && ((text[0] >= 'a' && text[0] <= 'z') ||
-                                      (text[0] >= 'A' && text[0] <= 'Z'));
+  const bool word = !text.empty() && is_ascii_letter(text[0]);
   if (word)
     return "is not a colour name; the nearest is \"" +
            nearest_color_name(text) + "\"";

@@ -9,6 +9,7 @@
 
 #include "color_text.h"
 #include "message.h"
+#include "number_reader.h"
 
 bool blend_named(std::string_view name, Blend& blend) {
   if (name == "steps")
@@ -146,8 +147,7 @@ bool read_percent(std::string_view text, int64_t& at) {
       (point < text.size() && decimals.empty()))
     return false;
   const auto digits = [](std::string_view d) {
-    return std::all_of(d.begin(), d.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(d.begin(), d.end(), is_digit);
   };
   if (!digits(whole) || !digits(decimals)) return false;
   int64_t value = std::stoll(std::string(whole));

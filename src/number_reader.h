@@ -14,6 +14,12 @@
 // Like the other character rules below, it holds in any locale.
 bool is_c_space(char c);
 
+// 0 to 9.
+bool is_digit(char c);
+
+// a to z and A to Z.
+bool is_ascii_letter(char c);
+
 // 0 to 9, a to f and A to F.
 bool is_hex_digit(char c);
 

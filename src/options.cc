@@ -103,10 +103,6 @@ const OptionRule* rule_named(std::string_view name) {
   return nullptr;
 }
 
-bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // An argument shaped like an option: "--name=value", or in the Windows
 // spellings "/name:value", "-name=value" and so on.
 struct Spelled {
@@ -123,7 +119,7 @@ std::optional<Spelled> option_shape(const std::string& arg) {
   if (arg == "?") return Spelled{"", "?", {}};
   const size_t lead = arg[0] == '/' ? 1 : arg.find_first_not_of('-');
   if (lead == 0 || lead >= arg.size()) return std::nullopt;
-  if (!is_letter(arg[lead]) && arg[lead] != '?') return std::nullopt;
+  if (!is_ascii_letter(arg[lead]) && arg[lead] != '?') return std::nullopt;
   Spelled spelled{arg.substr(0, lead), "", std::nullopt};
   // "/preview:C:\\x.svg" is split at its first colon; "--" takes "=" only.
   const size_t cut = arg.find_first_of(lead == 2 ? "=" : "=:", lead);
@@ -140,8 +136,6 @@ const OptionRule* rule_of(const Spelled& spelled) {
   if (spelled.lead.size() > 2) return nullptr;
   return rule_named(spelled.name);
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // What the user may have meant by the unknown option `arg`, or empty.
 std::string hint_for(const Spelled& spelled, const std::string& arg) {

@@ -15,8 +15,7 @@ namespace {
 // as a number: the number reading keeps everything that starts with a
 // digit, a sign or white space.
 bool names_a_color(std::string_view text) {
-  return !text.empty() &&
-         (text[0] == '#' || (text[0] >= 'a' && text[0] <= 'z'));
+  return !text.empty() && (text[0] == '#' || is_ascii_letter(text[0]));
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ SettingsRead read_settings(const std::vector<std::string>& args,
                        " is out of range (-2147483648 to 2147483647)");
     if (ec != std::errc()) {
       // "help" or "version" typed without dashes reads as a setting.
-      const bool word = arg.size() > 1 && arg[1] >= 'a' && arg[1] <= 'z';
+      const bool word = arg.size() > 1 && is_ascii_letter(arg[1]);
       throw UsageError("the argument " + quoted_argument(original) +
                        " has no whole number after its letter" +
                        (word ? "; for the usage, run gradbands --help" : ""));
