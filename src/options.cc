@@ -168,6 +168,14 @@ std::string hint_for(const Spelled& spelled, const std::string& arg) {
   return "";
 }
 
+// "--preview --show" forgot the file's name; "--preview /tmp/p.svg" did
+// not, though a path may look like an option on a system whose paths
+// start with "/".
+bool names_an_option(const std::string& arg) {
+  const std::optional<Spelled> spelled = option_shape(arg);
+  return spelled && rule_of(*spelled);
+}
+
 }  // namespace
 
 Options read_options(const std::vector<std::string>& args) {
@@ -189,7 +197,8 @@ Options read_options(const std::vector<std::string>& args) {
     if (rule->takes == Takes::nothing && spelled->value)
       throw UsageError(name + " takes no value, not " + quoted_argument(arg));
     std::string value = spelled->value.value_or("");
-    if (rule->takes == Takes::file && !spelled->value && i + 1 < args.size())
+    if (rule->takes == Takes::file && !spelled->value && i + 1 < args.size() &&
+        !names_an_option(args[i + 1]))
       value = args[++i];
     if ((rule->takes == Takes::word || rule->takes == Takes::text) &&
         !spelled->value) {

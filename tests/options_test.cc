@@ -131,6 +131,10 @@ TEST(ReadOptions, Spellings) {
       {{"--preview"}, "--preview needs the name of an SVG file"},
       {{"/preview:"}, "--preview needs the name of an SVG file"},
       {{"--preview", ""}, "--preview needs the name of an SVG file"},
+      {{"--preview", "--show"}, "--preview needs the name of an SVG file"},
+      {{"/preview", "/blend:rgb"}, "--preview needs the name of an SVG file"},
+      {{"--preview", "/tmp/p.svg", "--show"}, "preview=/tmp/p.svg show"},
+      {{"--preview", "-p.svg"}, "preview=-p.svg"},
       {{"--preview=p.svg", "-preview:q.svg"}, "--preview is given twice"},
       {{"--show"}, "--show opens a preview"},
   };
