@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -15,12 +16,30 @@
 
 namespace {
 
-// Threads of this process, from Linux's /proc; -1 elsewhere.
-int thread_count() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  return -1;
+// The ids of this process's threads, from Linux's /proc; none elsewhere.
+std::set<std::string> thread_ids() {
+  std::set<std::string> ids;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end;
+       !error && it != end; it.increment(error))
+    ids.insert(it->path().filename().string());
+  return ids;
+}
+
+// Whether no thread but those in `before` is left. Join returns once a
+// thread has begun to exit, and the kernel lists it until it has finished,
+// later still on a busy machine: that is waited for, while a thread left
+// running fails it.
+bool only_threads_of(const std::set<std::string>& before) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const std::set<std::string> now = thread_ids();
+    if (std::includes(before.begin(), before.end(), now.begin(), now.end()))
+      return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Deals `count` chunks, chunk k being `text(k)`, and collects what the
@@ -79,7 +98,7 @@ TEST(WriteChunks, EachChunkLandsAfterTheOneBeforeWhateverTheirSpeed) {
 TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
   // ThreadSanitizer starts a thread of its own with the first one made.
   std::thread([] {}).join();
-  const int before = thread_count();
+  const std::set<std::string> before = thread_ids();
   for (const char* failing : {"format", "sink", "deal"}) {
     SCOPED_TRACE(failing);
     std::atomic<size_t> written{0};
@@ -104,7 +123,7 @@ TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
                      }),
                  std::runtime_error);
     EXPECT_LE(written, 9u + 4);
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_TRUE(only_threads_of(before));
   }
 }
 
