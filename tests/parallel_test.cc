@@ -101,7 +101,7 @@ TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
   const std::set<std::string> before = thread_ids();
   for (const char* failing : {"format", "sink", "deal"}) {
     SCOPED_TRACE(failing);
-    std::atomic<size_t> written{0};
+    std::atomic<size_t> written{0}, writes{0};
     size_t dealt = 0;
     EXPECT_THROW(write_chunks(
                      4, 16,
@@ -117,7 +117,10 @@ TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
                        };
                      },
                      [&](uint64_t, std::string_view) {
-                       if (failing == std::string("sink") && written == 5)
+                       // A full disk: writes numbered as they come, every
+                       // one from the sixth fails, whichever threads write
+                       // at once.
+                       if (failing == std::string("sink") && writes++ >= 5)
                          throw std::runtime_error("disk full");
                        ++written;
                      }),
