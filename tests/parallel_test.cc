@@ -133,35 +133,47 @@ TEST(WriteChunks, AFailureAnywhereStopsAllAndLeavesNoThread) {
 // A thread already writing a long chunk when another chunk fails writes
 // no further block.
 TEST(WriteChunks, NoBlockIsWrittenAfterAFailure) {
-  std::atomic<bool> failed{false};
+  std::atomic<bool> failed{false}, waiting{false}, stopped{false};
   std::atomic<size_t> written{0}, after{0};
   size_t dealt = 0;
-  EXPECT_THROW(
-      write_chunks(
-          2, 16,
-          [&]() -> ChunkFormat {
-            const size_t chunk = dealt++;
-            if (chunk == 2) return {};
-            return [&, chunk](BlockWriter& writer) {
-              if (chunk == 1) {
-                // Chunk 0's first block is out: it has its offset.
-                while (written == 0) std::this_thread::yield();
-                failed = true;
-                throw std::runtime_error("cannot format");
-              }
-              const std::string block(2 * kBlockSize, 'x');
-              writer.put(block);
-              while (!failed) std::this_thread::yield();
-              // Time for the failure to be seen by the other thread.
-              std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              for (int i = 0; i < 20; ++i) writer.put(block);
-            };
-          },
-          [&](uint64_t, std::string_view) {
-            ++written;
-            if (failed) ++after;
-          }),
-      std::runtime_error);
+  // Sets its flag when the chunk that holds it unwinds.
+  struct OnUnwind {
+    std::atomic<bool>& flag;
+    ~OnUnwind() { flag = true; }
+  };
+  EXPECT_THROW(write_chunks(
+                   3, 16,
+                   [&]() -> ChunkFormat {
+                     const size_t chunk = dealt++;
+                     if (chunk == 3) return {};
+                     return [&, chunk](BlockWriter& writer) {
+                       const std::string block(2 * kBlockSize, 'x');
+                       if (chunk == 2) {
+                         // Its first block waits for chunk 1's end, which never
+                         // comes: only the run's stop lets it go.
+                         const OnUnwind unwinding{stopped};
+                         waiting = true;
+                         writer.put(block);
+                         return;
+                       }
+                       if (chunk == 1) {
+                         // Chunk 0's first block is out: it has its offset.
+                         while (written == 0 || !waiting)
+                           std::this_thread::yield();
+                         failed = true;
+                         throw std::runtime_error("cannot format");
+                       }
+                       writer.put(block);
+                       // The stop has reached the other threads.
+                       while (!stopped) std::this_thread::yield();
+                       for (int i = 0; i < 20; ++i) writer.put(block);
+                     };
+                   },
+                   [&](uint64_t, std::string_view) {
+                     if (failed) ++after;
+                     ++written;
+                   }),
+               std::runtime_error);
   EXPECT_EQ(after, 0u);
 }
 
