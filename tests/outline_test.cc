@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -139,11 +139,12 @@ TEST(JoinOutlines, MillionSegmentOutline) {
       s = {s.bx, s.by, s.ax, s.ay};
     }
   }
-  const auto start = std::chrono::steady_clock::now();
+  // The processor time it takes, not the time passed: on a busy machine
+  // the test may wait far longer than it works.
+  const std::clock_t start = std::clock();
   const Outlines o = join_outlines(segments);
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-          .count();
+      static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   ASSERT_EQ(o.paths.size(), 1u);
   EXPECT_TRUE(o.paths[0].closed);
   EXPECT_EQ(o.paths[0].count, n);
