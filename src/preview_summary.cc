@@ -35,14 +35,13 @@ std::string decimal_words(double value) {
 }  // namespace
 
 std::string steps_note(const Plan& plan) {
-  const int32_t band_count = plan.band_count;
-  // Reversed or mirrored, the last band is not where the ramp ends.
-  const RampShape& shape = plan.gradient.shape;
-  if (plan.gradient.blend != Blend::steps || band_count < 2 || shape.mirror ||
-      shape.reverse)
-    return "";
+  // Mirrored, the ramp ends on its middle band and runs back; reversed, it
+  // runs toward the start colour, which end_color then holds.
+  const int32_t ramp_bands = plan.gradient.ramp_bands;
+  const bool mirror = plan.gradient.shape.mirror;
+  if (plan.gradient.blend != Blend::steps || ramp_bands < 2) return "";
   const int32_t first = plan_color(plan, 0);
-  const int32_t last = plan_color(plan, band_count - 1);
+  const int32_t last = plan_color(plan, ramp_bands - 1);
   const int32_t end = plan.end_color;
   const auto in_range = [](int32_t c) { return c >= 0 && c <= 0xFFFFFF; };
   if (!in_range(first) || !in_range(end)) return "";
@@ -53,17 +52,18 @@ std::string steps_note(const Plan& plan) {
     const int32_t from = (first >> shift) & 0xff;
     const int32_t to = (end >> shift) & 0xff;
     const int32_t reached = (last >> shift) & 0xff;
-    const int32_t step = (to - from) / (band_count - 1);
+    const int32_t step = (to - from) / (ramp_bands - 1);
     short_of_end = short_of_end || std::abs(to - reached) > std::abs(step);
   }
   if (!short_of_end) return "";
   const std::string reaches = "; --blend=rgb reaches " + hex_color(end);
-  const std::string bands =
-      "with " + std::to_string(band_count) + " bands the steps ";
+  const std::string bands = "with " + std::to_string(plan.band_count) +
+                            (mirror ? " bands mirrored" : " bands") +
+                            " the steps ";
   if (first == last)
     return bands + "are 0, so every band is " + hex_color(first) + reaches;
-  return bands + "end at " + hex_color(last) + ", short of " + hex_color(end) +
-         reaches;
+  return bands + (mirror ? "turn back at " : "end at ") + hex_color(last) +
+         ", short of " + hex_color(end) + reaches;
 }
 
 std::string plural(uint64_t n, const char* one, const char* many) {

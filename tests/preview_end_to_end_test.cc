@@ -129,9 +129,16 @@ TEST(PreviewOption, NotesStepsThatFallShort) {
       {{"n1"}, ""},
       // One level short, less than a step: the steps' own rounding.
       {{"n3", "s0", "e255"}, ""},
-      // The last band is the start colour again, or the ramp runs back.
-      {{"n200", "--mirror"}, ""},
-      {{"n20", "--reverse"}, ""},
+      // Mirrored, the ramp ends on the middle band; reversed, it steps
+      // toward the start colour.
+      {{"n200", "--mirror"},
+       "note: with 200 bands mirrored the steps turn back at #b9b9b9, short "
+       "of #ffffff; --blend=rgb reaches #ffffff\n"},
+      {{"n20", "--mirror"}, ""},
+      {{"n200", "--reverse"},
+       "note: with 200 bands the steps are 0, so every band is #ffffff; "
+       "--blend=rgb reaches #565656\n"},
+      {{"n20", "s0", "e255", "--reverse"}, ""},
       {{"n20"},
        "note: with 20 bands the steps end at #eeeeee, short of #ffffff; "
        "--blend=rgb reaches #ffffff\n"},
