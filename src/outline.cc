@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kRelativeTolerance = 1e-9;
-constexpr uint32_t kNone = UINT32_MAX;
 
 bool finite(const Segment& s) {
   return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
