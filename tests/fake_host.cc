@@ -26,6 +26,15 @@ bool switch_to_nobody(const HostOptions& options) {
   return (options.as_nobody || options.read_only_dir) && geteuid() == 0;
 }
 
+// The user a run switches to, `tests` being the test process's id. A
+// process limit counts every process of the user, and "nobody" may be
+// running other tests' programs at the same time: under one, a user of the
+// test's own.
+uid_t run_user(const HostOptions& options, pid_t tests) {
+  return options.process_limit ? 1000000000 + static_cast<uid_t>(tests)
+                               : kNobody;
+}
+
 // In the child, before exec: where its streams go and what limits it has.
 [[noreturn]] void exec_child(const std::string& dir,
                              std::vector<std::string> command, int out_fd,
@@ -54,7 +63,7 @@ bool switch_to_nobody(const HostOptions& options) {
     setrlimit(RLIMIT_AS, &limit);
   }
   if (switch_to_nobody(options) &&
-      (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      (setgid(kNobody) != 0 || setuid(run_user(options, getppid())) != 0))
     _exit(125);
   // LeakSanitizer cannot work under ptrace, as with strace.
   if (!options.prefix.empty()) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -184,8 +193,9 @@ HostRun run_host_once(const std::optional<std::string>& exchange_file,
   if (switch_to_nobody(options)) {
     chmod(root.path().c_str(), 0755);
     // Its own file, in its own directory unless that is to be read-only.
-    if ((exchange_file && chown(path.c_str(), kNobody, kNobody) != 0) ||
-        (!options.read_only_dir && chown(dir.c_str(), kNobody, kNobody) != 0))
+    const uid_t user = run_user(options, getpid());
+    if ((exchange_file && chown(path.c_str(), user, kNobody) != 0) ||
+        (!options.read_only_dir && chown(dir.c_str(), user, kNobody) != 0))
       throw std::runtime_error("chown failed");
   }
   if (options.prepare) options.prepare(dir);

@@ -33,7 +33,8 @@ struct HostOptions {
   // Standard error is a pipe whose reader has gone.
   bool closed_error_pipe = false;
   // Limit on the processes and threads of the user (RLIMIT_NPROC); root
-  // ignores it, so use it with as_nobody.
+  // ignores it, so use it with as_nobody, which then runs the program as a
+  // user no other process has.
   std::optional<long long> process_limit;
   // Called with the program's directory once the exchange file is there,
   // while the program runs, and after the run, before anything is
