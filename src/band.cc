@@ -126,16 +126,12 @@ void check_bands_finite(std::string_view lines,
       [&](const Segment& segment) { return bands_are_finite(plan, segment); });
   if (bad == segments.end()) return;
   // Only on failure: find the record's line again for the message.
-  uint64_t records_before = static_cast<uint64_t>(bad - segments.begin());
-  std::string_view rest = lines;
-  for (uint64_t number = 1; !rest.empty(); ++number) {
-    const std::string_view line = next_line(rest);
-    if (!is_line_record(line) || records_before-- != 0) continue;
-    throw RunError("line " + std::to_string(number) +
-                   " gives bands whose corners are beyond the numbers a "
-                   "drawing can hold (its end points are too far apart): " +
-                   quoted_record(line));
-  }
+  const RecordLine record =
+      find_record_line(lines, static_cast<uint64_t>(bad - segments.begin()));
+  throw RunError("line " + std::to_string(record.number) +
+                 " gives bands whose corners are beyond the numbers a "
+                 "drawing can hold (its end points are too far apart): " +
+                 quoted_record(record.text));
 }
 
 std::string line_to_band(const std::string& line, double offset,

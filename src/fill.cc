@@ -16,8 +16,6 @@
 #include <numeric>
 #include <utility>
 
-#include "message.h"
-
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -252,7 +250,7 @@ Shapes group_shapes(const Outlines& outlines) {
   return out;
 }
 
-void fill_shape(const Outlines& outlines, const std::vector<size_t>& shape,
+bool fill_shape(const Outlines& outlines, const std::vector<size_t>& shape,
                 int32_t band_count, double degrees, const PieceSink& emit) {
   const Point direction = unit_at_angle(degrees);
   std::vector<Ring> rings;
@@ -266,10 +264,8 @@ void fill_shape(const Outlines& outlines, const std::vector<size_t>& shape,
   }
   // An outline too wide for a double across the fill's direction would
   // give no band at all, and the run would drop its records without a word.
-  if (!std::isfinite(hi - lo))
-    throw RunError(
-        "a closed outline is too large to fill: its extent across the "
-        "bands is beyond the numbers a coordinate can hold");
+  if (!std::isfinite(hi - lo)) return false;
   cut_into_bands(rings, direction, lo, (hi - lo) / band_count, band_count,
                  emit);
+  return true;
 }

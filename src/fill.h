@@ -41,6 +41,9 @@ struct Shapes {
 };
 Shapes group_shapes(const Outlines& outlines);
 
-// Fills one shape of group_shapes.
-void fill_shape(const Outlines& outlines, const std::vector<size_t>& shape,
-                int32_t band_count, double degrees, const PieceSink& emit);
+// Fills one shape of group_shapes. False, with nothing emitted, when its
+// extent across the bands is beyond the numbers a coordinate can hold.
+[[nodiscard]] bool fill_shape(const Outlines& outlines,
+                              const std::vector<size_t>& shape,
+                              int32_t band_count, double degrees,
+                              const PieceSink& emit);

@@ -85,14 +85,15 @@ bool run_preview(const Options& options, const std::vector<std::string>& notes,
                  const Plan& plan) {
   const std::string& preview = *options.preview;
   uint64_t left_out = 0;
-  replace_file(
-      std::filesystem::u8path(preview), "the preview " + quoted_text(preview),
-      least_preview_size(records.segments, plan),
-      [&](const PositionedSink& sink) {
-        uint64_t written = 0;
-        left_out =
-            write_preview(records.segments, plan, in_order(sink, written));
-      });
+  replace_file(std::filesystem::u8path(preview),
+               "the preview " + quoted_text(preview),
+               least_preview_size(records.segments, plan),
+               [&](const PositionedSink& sink) {
+                 uint64_t written = 0;
+                 left_out = write_preview(without_byte_order_mark(file.bytes),
+                                          records.segments, plan,
+                                          in_order(sink, written));
+               });
   // The run goes on past the preview's rename: signals may end it again.
   release_cleanup_signals();
   std::string said = preview_summary(records, plan, preview) + "\n";
@@ -175,7 +176,8 @@ Outcome run(const std::vector<std::string>& args) {
         least_size(records, plan),
         [&](const PositionedSink& sink) {
           if (shape_mode(plan)) {
-            write_shape_bands(records.segments, plan, sink);
+            write_shape_bands(without_byte_order_mark(file.bytes),
+                              records.segments, plan, sink);
           } else {
             write_bands(records.segments, plan, sink);
           }

@@ -293,9 +293,10 @@ void put_legend(BlockWriter& out, const Layout& layout) {
 
 }  // namespace
 
-uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
+uint64_t write_preview(std::string_view lines,
+                       const std::vector<Segment>& segments, const Plan& plan,
                        const BlockSink& sink) {
-  const Layout layout = lay_out(segments, plan);
+  const Layout layout = lay_out(lines, segments, plan);
   OutputBuffer buffer(block_buffer_size(kFixed6MaxChars));
   BlockWriter out(buffer, sink);
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "block_writer.h"
@@ -19,8 +20,10 @@
 #include "records.h"
 
 // Streams the SVG to `sink`. Returns the number of bands left out because a
-// corner is not finite.
-uint64_t write_preview(const std::vector<Segment>& segments, const Plan& plan,
+// corner is not finite; the shape modes refuse them instead, naming a record
+// of `lines`, the file's bytes without their byte order mark.
+uint64_t write_preview(std::string_view lines,
+                       const std::vector<Segment>& segments, const Plan& plan,
                        const BlockSink& sink);
 
 // The fewest bytes write_preview writes for these segments.

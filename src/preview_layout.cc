@@ -180,17 +180,18 @@ std::optional<BandCorners> whole_stack(const Plan& plan,
   return stack;
 }
 
-Layout lay_out(const std::vector<Segment>& segments, const Plan& plan) {
+Layout lay_out(std::string_view lines, const std::vector<Segment>& segments,
+               const Plan& plan) {
   Layout layout;
   Bounds bounds;
   if (shape_mode(plan))
-    for_each_shape_band(segments, plan, [&](int32_t j, const BandCorners& c) {
-      check_shape_band_finite(c);
-      ++layout.bands;
-      layout.shape_bands.push_back({c, j});
-      for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
-        bounds.add(p.x, p.y);
-    });
+    for_each_shape_band(
+        lines, segments, plan, [&](int32_t j, const BandCorners& c) {
+          ++layout.bands;
+          layout.shape_bands.push_back({c, j});
+          for (const Point& p : {c.a_top, c.b_top, c.b_bottom, c.a_bottom})
+            bounds.add(p.x, p.y);
+        });
   for (const Segment& segment : segments) {
     if (finite(segment)) {
       bounds.add(segment.ax, segment.ay);

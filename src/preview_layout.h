@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "band.h"
@@ -115,4 +116,7 @@ struct Layout {
 // grouped by thousands: "×2.5", "×24", "×2,000,000".
 std::string factor_words(double factor);
 
-Layout lay_out(const std::vector<Segment>& segments, const Plan& plan);
+// `lines` are the file's bytes without their byte order mark, for naming
+// a record when the shape modes refuse one.
+Layout lay_out(std::string_view lines, const std::vector<Segment>& segments,
+               const Plan& plan);

@@ -132,6 +132,15 @@ bool is_line_record(std::string_view line) {
   return !line.empty() && line[0] == ' ';
 }
 
+RecordLine find_record_line(std::string_view lines, uint64_t index) {
+  std::string_view rest = lines;
+  for (uint64_t number = 1; !rest.empty(); ++number) {
+    const std::string_view line = next_line(rest);
+    if (is_line_record(line) && index-- == 0) return {number, line};
+  }
+  return {};
+}
+
 bool parse_line_record(std::string_view line, Segment& segment,
                        std::string& why) {
   const char* p = line.data() + (line.empty() ? 0 : 1);

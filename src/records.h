@@ -29,6 +29,16 @@ std::string_view next_line(std::string_view& rest);
 // True for the lines the run expands: those starting with a space.
 bool is_line_record(std::string_view line);
 
+// The line number (1-based) and text of the `index`th line record of
+// `lines` (the file's bytes without their byte order mark), found again by
+// walking the lines: for a message about the segment it gave, which keeps
+// no line number of its own.
+struct RecordLine {
+  uint64_t number = 0;
+  std::string_view text;
+};
+RecordLine find_record_line(std::string_view lines, uint64_t index);
+
 // Reads fields 1 to 4 of a line record (fields are separated by single
 // spaces, field 0 being the empty one before the leading space) into
 // `segment`. On failure returns false and says why in `why`.

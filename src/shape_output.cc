@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "band.h"
 #include "block_writer.h"
@@ -14,6 +15,7 @@
 #include "message.h"
 #include "outline.h"
 #include "parallel.h"
+#include "records.h"
 #include "side_bands.h"
 
 namespace {
@@ -35,6 +37,7 @@ bool finite(const BandCorners& c) {
 // then the segments in no path, are banded one by one, in order, by any
 // thread.
 struct ShapeJob {
+  std::string_view lines;  // for naming a record in a refusal
   const std::vector<Segment>& segments;
   const Plan& plan;
   Outlines outlines;
@@ -44,8 +47,9 @@ struct ShapeJob {
   std::vector<bool> in_shape;
 };
 
-ShapeJob make_job(const std::vector<Segment>& segments, const Plan& plan) {
-  ShapeJob job{segments, plan, join_outlines(segments), {}, {}, {}};
+ShapeJob make_job(std::string_view lines, const std::vector<Segment>& segments,
+                  const Plan& plan) {
+  ShapeJob job{lines, segments, plan, join_outlines(segments), {}, {}, {}};
   const size_t paths = job.outlines.paths.size();
   job.outer_of.assign(paths, SIZE_MAX);
   job.in_shape.assign(paths, false);
@@ -75,6 +79,32 @@ void path_bands(const ShapeJob& job, const Path& path, const PieceSink& emit) {
     segment_bands(job.segments[outlines.order[path.first + i]], job.plan, emit);
 }
 
+// Refuses the run for a unit whose bands a coordinate cannot hold, naming
+// its lowest record: for a path of several segments, the path through it
+// (a mitre's corner belongs to two segments alike).
+[[noreturn]] void refuse_unit(const ShapeJob& job, size_t unit,
+                              bool too_large_to_fill) {
+  const Outlines& outlines = job.outlines;
+  const bool in_path = unit < outlines.paths.size();
+  const uint32_t segment = in_path
+                               ? outlines.order[outlines.paths[unit].first]
+                               : outlines.loose[unit - outlines.paths.size()];
+  const RecordLine record = find_record_line(job.lines, segment);
+  std::string whose = "line " + std::to_string(record.number);
+  if (in_path && outlines.paths[unit].count > 1)
+    whose = (outlines.paths[unit].closed ? "the outline through "
+                                         : "the path through ") +
+            whose;
+  throw RunError(
+      whose +
+      (too_large_to_fill
+           ? " is too large to fill (its extent across the bands is beyond "
+             "the numbers a coordinate can hold): "
+           : " gives bands whose corners are beyond the numbers a "
+             "coordinate can hold: ") +
+      quoted_record(record.text));
+}
+
 void unit_bands(const ShapeJob& job, size_t unit, const PieceSink& emit) {
   const Plan& plan = job.plan;
   const Outlines& outlines = job.outlines;
@@ -88,11 +118,12 @@ void unit_bands(const ShapeJob& job, size_t unit, const PieceSink& emit) {
     if (job.outer_of[unit] == SIZE_MAX) return;
     const std::vector<size_t>& shape = job.shapes.shapes[job.outer_of[unit]];
     bool filled = false;
-    fill_shape(outlines, shape, plan.band_count, plan.angle,
-               [&](int32_t j, const BandCorners& c) {
-                 filled = true;
-                 emit(j, c);
-               });
+    if (!fill_shape(outlines, shape, plan.band_count, plan.angle,
+                    [&](int32_t j, const BandCorners& c) {
+                      filled = true;
+                      emit(j, c);
+                    }))
+      refuse_unit(job, unit, true);
     // An outline of no area, such as a segment drawn there and back, has
     // nothing to fill: its segments keep the bands they would have without
     // --fill rather than vanish from the drawing.
@@ -119,18 +150,26 @@ constexpr size_t kPairCapacity =
 constexpr double kChunkRecords = 9000;
 constexpr int32_t kCachedColors = 4096;
 
-}  // namespace
-
-void check_shape_band_finite(const BandCorners& corners) {
-  if (!finite(corners))
-    throw RunError(
-        "a band's corner lies beyond the numbers a coordinate can hold");
+// Bands the units from `from` to `to` to `emit`, refusing the first
+// corner that is not a finite number: the run would write it as "inf" or
+// "nan", which the host cannot read.
+void checked_unit_bands(const ShapeJob& job, size_t from, size_t to,
+                        const PieceSink& emit) {
+  size_t unit = from;
+  const PieceSink checked = [&](int32_t j, const BandCorners& c) {
+    if (!finite(c)) refuse_unit(job, unit, false);
+    emit(j, c);
+  };
+  for (; unit < to; ++unit) unit_bands(job, unit, checked);
 }
 
-void for_each_shape_band(const std::vector<Segment>& segments, const Plan& plan,
+}  // namespace
+
+void for_each_shape_band(std::string_view lines,
+                         const std::vector<Segment>& segments, const Plan& plan,
                          const PieceSink& emit) {
-  const ShapeJob job = make_job(segments, plan);
-  for (size_t u = 0; u < unit_count(job); ++u) unit_bands(job, u, emit);
+  const ShapeJob job = make_job(lines, segments, plan);
+  checked_unit_bands(job, 0, unit_count(job), emit);
 }
 
 ShapeCounts count_shapes(const std::vector<Segment>& segments) {
@@ -143,9 +182,10 @@ ShapeCounts count_shapes(const std::vector<Segment>& segments) {
   return counts;
 }
 
-uint64_t write_shape_bands(const std::vector<Segment>& segments,
+uint64_t write_shape_bands(std::string_view lines,
+                           const std::vector<Segment>& segments,
                            const Plan& plan, const PositionedSink& sink) {
-  const ShapeJob job = make_job(segments, plan);
+  const ShapeJob job = make_job(lines, segments, plan);
   // The colour records with their line ends, the first bands' made once.
   std::vector<std::string> colors;
   for (int32_t j = 0; j < std::min(plan.band_count, kCachedColors); ++j) {
@@ -156,7 +196,6 @@ uint64_t write_shape_bands(const std::vector<Segment>& segments,
   const auto write_units = [&job, &colors](size_t from, size_t to,
                                            BlockWriter& writer) {
     const PieceSink emit = [&](int32_t j, const BandCorners& c) {
-      check_shape_band_finite(c);
       char* out = writer.cursor();
       if (static_cast<size_t>(j) < colors.size()) {
         out = copy_text(out, colors[j]);
@@ -170,7 +209,7 @@ uint64_t write_shape_bands(const std::vector<Segment>& segments,
       *out++ = '\n';
       writer.advance(out);
     };
-    for (size_t u = from; u < to; ++u) unit_bands(job, u, emit);
+    checked_unit_bands(job, from, to, emit);
   };
   // Chunks of whole units, dealt out in order to the threads.
   size_t next = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "block_writer.h"
@@ -18,13 +19,14 @@
 // paths by their first segment, then the segments in no path. With --fill
 // a closed outline inside another is filled with it, as a hole or an
 // island; otherwise an outline inside another gets bands of its own.
-void for_each_shape_band(const std::vector<Segment>& segments, const Plan& plan,
+// Throws RunError, naming a record of `lines` (the file's bytes without
+// their byte order mark; `segments` are its line records) that the band
+// came from, when a corner is not a finite number: the run would write it
+// as "inf" or "nan", which the host cannot read, so the preview refuses it
+// as the run does.
+void for_each_shape_band(std::string_view lines,
+                         const std::vector<Segment>& segments, const Plan& plan,
                          const PieceSink& emit);
-
-// Throws RunError when a corner of `corners` is not a finite number: the
-// run would write it as "inf" or "nan", which the host cannot read, so the
-// preview refuses it as the run does.
-void check_shape_band_finite(const BandCorners& corners);
 
 // What the preview's summary tells of the shapes.
 struct ShapeCounts {
@@ -35,7 +37,7 @@ struct ShapeCounts {
 ShapeCounts count_shapes(const std::vector<Segment>& segments);
 
 // Writes the colour record and band record of every band to `sink`.
-// Throws RunError when a corner is not a finite number. Returns the bytes
-// written.
-uint64_t write_shape_bands(const std::vector<Segment>& segments,
+// Throws RunError as for_each_shape_band does. Returns the bytes written.
+uint64_t write_shape_bands(std::string_view lines,
+                           const std::vector<Segment>& segments,
                            const Plan& plan, const PositionedSink& sink);

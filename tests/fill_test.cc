@@ -256,8 +256,9 @@ TEST(GroupShapes, NestingMakesHolesAndIslands) {
   // The island's area is filled again: 100² - 50² + 10² - 10².
   double sum = 0;
   for (const auto& shape : shapes.shapes)
-    fill_shape(outlines, shape, 5, 270,
-               [&](int32_t, const BandCorners& c) { sum += area(c); });
+    EXPECT_TRUE(
+        fill_shape(outlines, shape, 5, 270,
+                   [&](int32_t, const BandCorners& c) { sum += area(c); }));
   EXPECT_NEAR(sum, 100 * 100 - 50 * 50 + 10 * 10 - 10 * 10 + 10 * 10,
               1e-9 * 1e4);
 }
@@ -269,10 +270,10 @@ TEST(FillShapes, DefaultAngleStartsAtTheTop) {
       {0, 0, 10, 0}, {10, 0, 5, 10}, {5, 10, 0, 0}};
   const Outlines outlines = join_outlines(triangle);
   std::vector<Piece> pieces;
-  fill_shape(outlines, group_shapes(outlines).shapes.at(0), 2, 270,
-             [&](int32_t band, const BandCorners& c) {
-               pieces.push_back({band, c});
-             });
+  EXPECT_TRUE(fill_shape(outlines, group_shapes(outlines).shapes.at(0), 2, 270,
+                         [&](int32_t band, const BandCorners& c) {
+                           pieces.push_back({band, c});
+                         }));
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].band, 0);
   EXPECT_EQ(pieces[0].c.a_top.y, 10);

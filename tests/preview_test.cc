@@ -53,7 +53,7 @@ Plan plan_of(int32_t bands, double height, int32_t start = 5658198,
 Picture preview_of(const std::vector<Segment>& segments, const Plan& plan) {
   std::string svg;
   const uint64_t left_out = write_preview(
-      segments, plan, [&](std::string_view block) { svg += block; });
+      "", segments, plan, [&](std::string_view block) { svg += block; });
   std::string error;
   auto elements = read_xml(svg, &error);
   EXPECT_TRUE(elements) << error;

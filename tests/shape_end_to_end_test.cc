@@ -139,27 +139,41 @@ TEST(ShapeOptions, AnOutlineOfNoAreaKeepsItsBandsUnderFill) {
 }
 
 // Bands beyond the numbers a coordinate can hold are refused, by the run
-// and the preview alike, rather than written as "inf" or as no bands.
+// and the preview alike, rather than written as "inf" or as no bands; the
+// message names a record by its line, after a line that is no record.
 TEST(ShapeOptions, BandsBeyondTheNumbersAreRefused) {
-  const char kHuge[] =
-      " -1.7e308 0 1.7e308 0\r\n 1.7e308 0 1.7e308 1e308\r\n"
+  const std::string huge =
+      "lc1\r\n -1.7e308 0 1.7e308 0\r\n 1.7e308 0 1.7e308 1e308\r\n"
       " 1.7e308 1e308 -1.7e308 1e308\r\n -1.7e308 1e308 -1.7e308 0\r\n";
+  const std::string lone = "lc1\r\n 0 0 1 1\r\n -1.7e308 0 1.7e308 0\r\n";
   const struct {
+    std::string drawing;
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{"--fill", "--angle=45"}, "too large to fill"},
-      {{"--side=outside"}, "beyond the numbers a coordinate can hold"},
+      {huge,
+       {"--fill", "--angle=45"},
+       "the outline through line 2 is too large to fill (its extent across "
+       "the bands is beyond the numbers a coordinate can hold): "
+       "\" -1.7e308 0 1.7e308 0\""},
+      {huge,
+       {"--side=outside"},
+       "the outline through line 2 gives bands whose corners are beyond the "
+       "numbers a coordinate can hold: \" -1.7e308 0 1.7e308 0\""},
+      {lone,
+       {"--side=left"},
+       "line 3 gives bands whose corners are beyond the numbers a coordinate "
+       "can hold: \" -1.7e308 0 1.7e308 0\""},
   };
   for (const auto& c : cases)
     for (const bool preview : {false, true}) {
       std::vector<std::string> args = c.args;
       if (preview) args.push_back("--preview=p.svg");
       SCOPED_TRACE(testing::PrintToString(args));
-      const HostRun run = run_host(kHuge, args);
+      const HostRun run = run_host(c.drawing, args);
       EXPECT_EQ(run.exit_status, 1);
       EXPECT_THAT(run.standard_error, testing::HasSubstr(c.says));
-      EXPECT_EQ(*run.exchange_file, kHuge);
+      EXPECT_EQ(*run.exchange_file, c.drawing);
     }
 }
 
