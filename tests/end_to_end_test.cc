@@ -22,16 +22,6 @@ const char kSixLines[] =
     "sl 0.000000 -20.000000 100.000000 -20.000000 100.000000 -30.000000 "
     "0.000000 -30.000000\r\n";
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t lf; (lf = bytes.find("\r\n", start)) != std::string::npos;
-       start = lf + 2)
-    lines.push_back(bytes.substr(start, lf - start));
-  EXPECT_EQ(start, bytes.size()) << "output must end in CR LF";
-  return lines;
-}
-
 void expect_success(const HostRun& run) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_output, "");

@@ -123,6 +123,16 @@ size_t count_lines(const std::string& bytes) {
   return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t lf; (lf = bytes.find("\r\n", start)) != std::string::npos;
+       start = lf + 2)
+    lines.push_back(bytes.substr(start, lf - start));
+  EXPECT_EQ(start, bytes.size()) << "output must end in CR LF";
+  return lines;
+}
+
 std::string without_cr(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;

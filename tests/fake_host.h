@@ -105,6 +105,8 @@ std::vector<std::string> with_args(std::vector<std::string> command,
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 size_t count_lines(const std::string& bytes);
+// The lines of a written exchange file, each of which must end in CR LF.
+std::vector<std::string> lines_of(const std::string& bytes);
 // `text` without its CRs: the Windows build's standard streams end lines
 // in CR LF.
 std::string without_cr(std::string text);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "polygon_check.h"
+
 namespace {
 
 struct Piece {
@@ -24,13 +26,7 @@ std::vector<Piece> cut(const std::vector<Ring>& rings, Point direction,
   return pieces;
 }
 
-double area(const BandCorners& c) {
-  const Point p[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
-  double sum = 0;
-  for (int i = 0; i < 4; ++i)
-    sum += p[i].x * p[(i + 1) % 4].y - p[(i + 1) % 4].x * p[i].y;
-  return std::fabs(sum) / 2;
-}
+double area(const BandCorners& c) { return std::fabs(signed_area(c)); }
 
 // The reference: each ring clipped to the band's strip (Sutherland and
 // Hodgman's clip keeps a concave ring's signed area right), the first ring
@@ -92,18 +88,6 @@ Where where_in(const BandCorners& c, Point p, double margin) {
     sign = s;
   }
   return near ? Where::near : Where::in;
-}
-
-bool in_shape(const std::vector<Ring>& rings, Point p) {
-  bool in = false;
-  for (const Ring& ring : rings)
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      const Point a = ring[i], b = ring[j];
-      if ((a.y > p.y) != (b.y > p.y) &&
-          p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-        in = !in;
-    }
-  return in;
 }
 
 Ring regular(int n, double r, Point c, double phase = 0) {
@@ -206,7 +190,7 @@ TEST(CutIntoBands, PiecesCoverEachStripExactly) {
       }
       ASSERT_LE(in, 1) << p.x << " " << p.y;
       if (!near) {
-        EXPECT_EQ(in, in_shape(c.rings, p) ? 1 : 0) << p.x << " " << p.y;
+        EXPECT_EQ(in, inside_rings(c.rings, p) ? 1 : 0) << p.x << " " << p.y;
       }
     }
     EXPECT_GT(total, 0);

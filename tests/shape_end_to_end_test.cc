@@ -19,16 +19,6 @@ const char kSquare[] =
     "hd\r\n 100 0 100 100\r\n 0 0 100 0\r\n 0 100 100 100\r\n"
     " 0 100 0 0\r\n";
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t lf; (lf = bytes.find("\r\n", start)) != std::string::npos;
-       start = lf + 2)
-    lines.push_back(bytes.substr(start, lf - start));
-  EXPECT_EQ(start, bytes.size()) << "output must end in CR LF";
-  return lines;
-}
-
 TEST(ShapeOptions, OutsideASquareTheCornersAreMitred) {
   const HostRun run = run_host(kSquare, {"n2", "h20", "--side=outside"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;

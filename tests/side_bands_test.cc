@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "polygon_check.h"
+
 namespace {
 
 struct Piece {
@@ -41,14 +43,6 @@ std::vector<Segment> polygon(const std::vector<Point>& points) {
   return segments;
 }
 
-double signed_area(const BandCorners& c) {
-  const Point p[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
-  double sum = 0;
-  for (int i = 0; i < 4; ++i)
-    sum += p[i].x * p[(i + 1) % 4].y - p[(i + 1) % 4].x * p[i].y;
-  return sum / 2;
-}
-
 Point centre(const BandCorners& c) {
   return {(c.a_top.x + c.b_top.x + c.b_bottom.x + c.a_bottom.x) / 4,
           (c.a_top.y + c.b_top.y + c.b_bottom.y + c.a_bottom.y) / 4};
@@ -57,14 +51,7 @@ Point centre(const BandCorners& c) {
 bool same(Point p, Point q) { return p.x == q.x && p.y == q.y; }
 
 bool in_polygon(const std::vector<Point>& ring, Point p) {
-  bool in = false;
-  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-    const Point a = ring[i], b = ring[j];
-    if ((a.y > p.y) != (b.y > p.y) &&
-        p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-      in = !in;
-  }
-  return in;
+  return inside_rings({ring}, p);
 }
 
 const std::vector<Point> kSquareCcw = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
