@@ -141,7 +141,7 @@ done
 # should cost about what it costs in an empty one.
 python3 "$here/bench/gen_exchange.py" 10 "$work/input.txt"
 mkdir -p "$work/empty" "$work/crowded"
-for ((i = 0; i < 10000; i++)); do : >"$work/crowded/drawing_$i.jww"; done
+for ((i = 0; i < 10000; i++)); do : >"$work/crowded/drawing_$i.txt"; done
 empty_dir="$work/empty" crowded_dir="$work/crowded"
 empty=() crowded=()
 for ((i = 0; i < runs * 3; i++)); do

@@ -165,7 +165,7 @@ TEST(Faults, LeftoversInACrowdedFolderAreRemoved) {
   const ScopedTempDir scratch;
   const std::string& dir = scratch.path();
   for (int i = 0; i < 3000; ++i)
-    write_bytes(dir + "/drawing_" + std::to_string(i) + ".jww", "");
+    write_bytes(dir + "/drawing_" + std::to_string(i) + ".txt", "");
   const std::string original = records(15000);
   const std::vector<std::string> command =
       with_args(program_command(), {"n40"});
