@@ -60,7 +60,9 @@ void write_record_bands(const BandJob& job, const Segment& segment,
                         int32_t first, int32_t last, BlockWriter& writer) {
   const Plan& plan = job.plan;
   const int32_t cached = static_cast<int32_t>(job.color_starts.size() - 1);
-  BandTexts texts = start_band_texts(segment);
+  // Bands across format every number: only hanging bands need the texts.
+  BandTexts texts;
+  if (!plan.perpendicular) texts = start_band_texts(segment);
   for (int32_t j = first; j < last; ++j) {
     char* out = writer.cursor();
     if (j < cached) {
