@@ -11,18 +11,6 @@
 #include "message.h"
 #include "number_reader.h"
 
-bool blend_named(std::string_view name, Blend& blend) {
-  if (name == "steps")
-    blend = Blend::steps;
-  else if (name == "rgb")
-    blend = Blend::rgb;
-  else if (name == "oklab")
-    blend = Blend::oklab;
-  else
-    return false;
-  return true;
-}
-
 const char* blend_name(Blend blend) {
   switch (blend) {
     case Blend::rgb:
@@ -35,18 +23,13 @@ const char* blend_name(Blend blend) {
   return "steps";
 }
 
-bool ease_named(std::string_view name, Ease& ease) {
-  if (name == "linear")
-    ease = Ease::linear;
-  else if (name == "in")
-    ease = Ease::in;
-  else if (name == "out")
-    ease = Ease::out;
-  else if (name == "in-out")
-    ease = Ease::in_out;
-  else
-    return false;
-  return true;
+bool blend_named(std::string_view name, Blend& blend) {
+  for (const Blend b : {Blend::steps, Blend::rgb, Blend::oklab})
+    if (name == blend_name(b)) {
+      blend = b;
+      return true;
+    }
+  return false;
 }
 
 const char* ease_name(Ease ease) {
@@ -61,6 +44,15 @@ const char* ease_name(Ease ease) {
       break;
   }
   return "linear";
+}
+
+bool ease_named(std::string_view name, Ease& ease) {
+  for (const Ease e : {Ease::linear, Ease::in, Ease::out, Ease::in_out})
+    if (name == ease_name(e)) {
+      ease = e;
+      return true;
+    }
+  return false;
 }
 
 namespace {
