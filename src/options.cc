@@ -9,6 +9,7 @@
 
 #include "message.h"
 #include "number_reader.h"
+#include "settings_reader.h"
 #include "side_bands.h"
 
 namespace {
@@ -140,9 +141,7 @@ const OptionRule* rule_of(const Spelled& spelled) {
 // What the user may have meant by the unknown option `arg`, or empty.
 std::string hint_for(const Spelled& spelled, const std::string& arg) {
   const std::string& name = spelled.name;
-  const char letter = name[0];
-  if ((letter == 's' || letter == 'e' || letter == 'n' || letter == 'h') &&
-      name.size() > 1 &&
+  if (is_setting_letter(name[0]) && name.size() > 1 &&
       (is_digit(name[1]) || name[1] == '#' ||
        ((name[1] == '-' || name[1] == '+') && name.size() > 2 &&
         is_digit(name[2]))))

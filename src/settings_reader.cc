@@ -20,6 +20,10 @@ bool names_a_color(std::string_view text) {
 
 }  // namespace
 
+bool is_setting_letter(char letter) {
+  return letter == 's' || letter == 'e' || letter == 'n' || letter == 'h';
+}
+
 SettingsRead read_settings(const std::vector<std::string>& args,
                            Settings& settings) {
   SettingsRead read;
@@ -28,8 +32,7 @@ SettingsRead read_settings(const std::vector<std::string>& args,
     const std::string arg = lowercase_ascii(original);
     if (arg.empty()) continue;
     const char letter = arg[0];
-    if (letter != 's' && letter != 'e' && letter != 'n' && letter != 'h')
-      continue;
+    if (!is_setting_letter(letter)) continue;
     int32_t value = 0;
     const std::string_view text = std::string_view(arg).substr(1);
     const bool color = letter == 's' || letter == 'e';

@@ -13,6 +13,9 @@
 
 #include "settings.h"
 
+// s, e, n or h, lowered: the letters a setting starts with.
+bool is_setting_letter(char letter);
+
 // What read_settings found besides the values.
 struct SettingsRead {
   // A note for each setting read only in part, as the rules have it
