@@ -93,16 +93,12 @@ BandCorners perpendicular_corners(const Segment& segment, double offset,
           moved(segment.ax, segment.ay, bottom)};
 }
 
-namespace {
-
 bool is_finite(const BandCorners& c) {
   const Point corners[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
   return std::all_of(std::begin(corners), std::end(corners), [](Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
   });
 }
-
-}  // namespace
 
 bool bands_are_finite(const Plan& plan, const Segment& segment) {
   // A length beyond reach leaves a normal of zero length, bands that are

@@ -50,6 +50,9 @@ inline BandCorners plan_band(const Plan& plan, const Segment& segment,
              : band_corners(segment, offset, plan.band_height);
 }
 
+// True when all four corners of `c` are finite numbers.
+bool is_finite(const BandCorners& c);
+
 // True when every band of `segment` has finite corners, which the file
 // needs. A band's corners lie between the first band's top and the last
 // band's bottom, so those decide; end points far apart can overflow the

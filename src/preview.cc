@@ -157,7 +157,7 @@ void put_stack(BlockWriter& out, const Transform& t, const Plan& plan,
   const std::optional<BandCorners> stack = whole_stack(plan, segment);
   for_each_drawn_band(
       plan, segment, [&](BandCorners c, int32_t color, uint64_t) {
-        if (!finite(c)) return;
+        if (!is_finite(c)) return;
         if (stack) {
           c.b_bottom = stack->b_bottom;
           c.a_bottom = stack->a_bottom;
@@ -213,7 +213,7 @@ void put_raster(BlockWriter& out, const std::vector<Segment>& segments,
     std::vector<std::pair<BandCorners, int32_t>> runs;
     for_each_drawn_band(plan, *s,
                         [&](const BandCorners& c, int32_t color, uint64_t) {
-                          if (finite(c)) runs.emplace_back(c, color);
+                          if (is_finite(c)) runs.emplace_back(c, color);
                         });
     for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
       const uint32_t rgb = rgb_of_packed(r->second);

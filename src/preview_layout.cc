@@ -163,20 +163,13 @@ bool finite(const Segment& s) {
          std::isfinite(s.by);
 }
 
-bool finite(const BandCorners& c) {
-  const Point corners[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
-  return std::all_of(std::begin(corners), std::end(corners), [](Point p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-  });
-}
-
 std::optional<BandCorners> whole_stack(const Plan& plan,
                                        const Segment& segment) {
   BandCorners stack = plan_band(plan, segment, 0);
   const BandCorners last = plan_band(plan, segment, plan.band_count - 1);
   stack.b_bottom = last.b_bottom;
   stack.a_bottom = last.a_bottom;
-  if (!finite(stack)) return std::nullopt;
+  if (!is_finite(stack)) return std::nullopt;
   return stack;
 }
 
@@ -209,7 +202,7 @@ Layout lay_out(std::string_view lines, const std::vector<Segment>& segments,
     }
     for_each_drawn_band(
         plan, segment, [&](const BandCorners& c, int32_t, uint64_t bands) {
-          if (!finite(c)) {
+          if (!is_finite(c)) {
             layout.left_out += bands;
             return;
           }

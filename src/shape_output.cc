@@ -26,13 +26,6 @@ void segment_bands(const Segment& segment, const Plan& plan,
     emit(j, plan_band(plan, segment, j));
 }
 
-bool finite(const BandCorners& c) {
-  const Point corners[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
-  return std::all_of(std::begin(corners), std::end(corners), [](Point p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-  });
-}
-
 // What the bands are made from, worked out once; its units, the paths and
 // then the segments in no path, are banded one by one, in order, by any
 // thread.
@@ -157,7 +150,7 @@ void checked_unit_bands(const ShapeJob& job, size_t from, size_t to,
                         const PieceSink& emit) {
   size_t unit = from;
   const PieceSink checked = [&](int32_t j, const BandCorners& c) {
-    if (!finite(c)) refuse_unit(job, unit, false);
+    if (!is_finite(c)) refuse_unit(job, unit, false);
     emit(j, c);
   };
   for (; unit < to; ++unit) unit_bands(job, unit, checked);
