@@ -93,6 +93,11 @@ BandCorners perpendicular_corners(const Segment& segment, double offset,
           moved(segment.ax, segment.ay, bottom)};
 }
 
+bool is_finite(const Segment& s) {
+  return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
+         std::isfinite(s.by);
+}
+
 bool is_finite(const BandCorners& c) {
   const Point corners[] = {c.a_top, c.b_top, c.b_bottom, c.a_bottom};
   return std::all_of(std::begin(corners), std::end(corners), [](Point p) {

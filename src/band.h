@@ -50,8 +50,9 @@ inline BandCorners plan_band(const Plan& plan, const Segment& segment,
              : band_corners(segment, offset, plan.band_height);
 }
 
-// True when all four corners of `c` are finite numbers.
+// True when every corner of `c`, or both end points of `s`, are finite.
 bool is_finite(const BandCorners& c);
+bool is_finite(const Segment& s);
 
 // True when every band of `segment` has finite corners, which the file
 // needs. A band's corners lie between the first band's top and the last

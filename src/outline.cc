@@ -14,11 +14,6 @@ namespace {
 
 constexpr double kRelativeTolerance = 1e-9;
 
-bool finite(const Segment& s) {
-  return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
-         std::isfinite(s.by);
-}
-
 // End point e: A of segment e / 2 for even e, B for odd.
 Point end_point(const std::vector<Segment>& segments, uint32_t e) {
   const Segment& s = segments[e / 2];
@@ -142,7 +137,7 @@ double coincidence_tolerance(const std::vector<Segment>& segments) {
   double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY,
          max_y = -INFINITY;
   for (const Segment& s : segments) {
-    if (!finite(s)) continue;
+    if (!is_finite(s)) continue;
     min_x = std::min({min_x, s.ax, s.bx});
     max_x = std::max({max_x, s.ax, s.bx});
     min_y = std::min({min_y, s.ay, s.by});
@@ -162,7 +157,7 @@ Outlines join_outlines(const std::vector<Segment>& segments) {
   std::vector<uint32_t> ends;
   ends.reserve(segments.size() * 2);
   for (uint32_t s = 0; s < count; ++s)
-    if (finite(segments[s])) ends.insert(ends.end(), {2 * s, 2 * s + 1});
+    if (is_finite(segments[s])) ends.insert(ends.end(), {2 * s, 2 * s + 1});
   const std::vector<uint32_t> point =
       join_points(segments, ends, out.tolerance);
 
@@ -171,7 +166,7 @@ Outlines join_outlines(const std::vector<Segment>& segments) {
   std::vector<uint32_t> degree(segments.size() * 2, 0);
   for (uint32_t s = 0; s < count; ++s) {
     const uint32_t a = point[2 * size_t{s}], b = point[2 * size_t{s} + 1];
-    if (!finite(segments[s]) || a == b) {
+    if (!is_finite(segments[s]) || a == b) {
       out.loose.push_back(s);
       continue;
     }

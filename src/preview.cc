@@ -339,7 +339,7 @@ uint64_t write_preview(std::string_view lines,
     put_attribute(out, "stroke-width", layout.stroke);
     out.put(">\n");
     for (const Segment& segment : segments)
-      if (finite(segment)) put_line(out, layout.drawing, segment);
+      if (is_finite(segment)) put_line(out, layout.drawing, segment);
     out.put("</g>\n");
   }
   if (layout.inset) put_inset(out, plan, layout);

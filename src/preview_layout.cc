@@ -158,11 +158,6 @@ std::string factor_words(double factor) {
   return "\u00d7" + words;
 }
 
-bool finite(const Segment& s) {
-  return std::isfinite(s.ax) && std::isfinite(s.ay) && std::isfinite(s.bx) &&
-         std::isfinite(s.by);
-}
-
 std::optional<BandCorners> whole_stack(const Plan& plan,
                                        const Segment& segment) {
   BandCorners stack = plan_band(plan, segment, 0);
@@ -186,7 +181,7 @@ Layout lay_out(std::string_view lines, const std::vector<Segment>& segments,
             bounds.add(p.x, p.y);
         });
   for (const Segment& segment : segments) {
-    if (finite(segment)) {
+    if (is_finite(segment)) {
       bounds.add(segment.ax, segment.ay);
       bounds.add(segment.bx, segment.by);
     }

@@ -31,8 +31,6 @@ inline constexpr double kSwatch = 14;
 inline constexpr double kLegendHeight = 52;
 inline constexpr uint32_t kGround = 0xc8ccd2;  // neutral: near-white bands show
 
-bool finite(const Segment& s);
-
 // The bands a picture draws of one segment: every band up to this many;
 // beyond, this many runs of neighbouring bands, each drawn in its first
 // band's colour, far thinner than a pixel of any picture. The bands of
