@@ -12,6 +12,7 @@
 #include "band_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -103,22 +104,36 @@ void write_pairs(const BandJob& job, uint64_t from, uint64_t to,
   }
 }
 
-// Output bytes per record pair, judged from segments spread over the whole
-// drawing (record sizes vary from segment to segment).
-double pair_size(const BandJob& job) {
-  constexpr size_t kSamples = 64;
-  const std::vector<Segment>& segments = job.segments;
-  OutputBuffer buffer = needed_buffer(block_buffer_size(kRecordPairCapacity));
-  BlockWriter writer(buffer, [](std::string_view) {});
-  const size_t samples = std::min(kSamples, segments.size());
+// Output bytes per record pair, the mean over `samples` pairs: the pair of
+// band i % band_count of segment `segment_at(i)`.
+template <typename SegmentAt>
+double mean_pair_size(const BandJob& job, size_t samples,
+                      const SegmentAt& segment_at) {
+  // Room for every pair without a flush, and no more: the estimate is made
+  // before the run's own buffers are taken.
+  const size_t block = (samples + 1) * kRecordPairCapacity;
+  OutputBuffer buffer = needed_buffer(block + kRecordPairCapacity);
+  BlockWriter writer(
+      buffer, [](std::string_view) {}, block);
   for (size_t i = 0; i < samples; ++i) {
     const int32_t band = static_cast<int32_t>(i % job.plan.band_count);
-    write_record_bands(job, segments[segments.size() / samples * i], band,
-                       band + 1, writer);
+    write_record_bands(job, segment_at(i), band, band + 1, writer);
   }
   return samples
              ? static_cast<double>(buffer.size()) / static_cast<double>(samples)
              : static_cast<double>(kRecordPairCapacity);
+}
+
+constexpr size_t kSizeSamples = 64;
+
+// Output bytes per record pair, judged from segments spread over the whole
+// drawing (record sizes vary from segment to segment).
+double pair_size(const BandJob& job) {
+  const std::vector<Segment>& segments = job.segments;
+  const size_t samples = std::min(kSizeSamples, segments.size());
+  return mean_pair_size(job, samples, [&](size_t i) -> const Segment& {
+    return segments[segments.size() / samples * i];
+  });
 }
 
 // Hands out the chunks in order, each a range of record pairs.
@@ -178,4 +193,18 @@ uint64_t write_bands(const std::vector<Segment>& segments, const Plan& plan,
                 std::clamp(output / 16, kSmallestChunk, kLargestChunk), 0,
                 pairs};
   return write_chunks(workers, kRecordPairCapacity, std::ref(dealer), sink);
+}
+
+uint64_t expected_output_size(const Segment* sample, size_t sample_count,
+                              uint64_t records, const Plan& plan) {
+  if (sample_count == 0) return 0;
+  const std::vector<Segment> none;
+  BandJob job{plan, none, {}, {0}};
+  cache_colors(job);
+  const double size =
+      mean_pair_size(job, sample_count,
+                     [&](size_t i) -> const Segment& { return sample[i]; }) *
+      static_cast<double>(records) * static_cast<double>(plan.band_count);
+  return size >= 1.8e19 ? UINT64_MAX
+                        : static_cast<uint64_t>(std::llround(size));
 }

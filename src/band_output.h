@@ -19,3 +19,10 @@ uint64_t least_output_size(uint64_t records, const Plan& plan);
 // Writes the bands of every segment to `sink`. Returns the bytes written.
 uint64_t write_bands(const std::vector<Segment>& segments, const Plan& plan,
                      const PositionedSink& sink);
+
+// About how many bytes write_bands writes for `records` line records, judged
+// from the record pairs of `sample`, segments spread over them (band i of
+// the ith segment, band numbers wrapping): what the reservation of the new
+// file aims at. 0, unknown, without a sample.
+uint64_t expected_output_size(const Segment* sample, size_t sample_count,
+                              uint64_t records, const Plan& plan);

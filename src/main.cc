@@ -3,6 +3,7 @@
 // the file and its records, write the bands (or the preview), replace the
 // file. This is the one place where errors become a message and an
 // exit status.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +78,21 @@ uint64_t least_size(const Records& records, const Plan& plan) {
                           : least_output_size(records.segments.size(), plan);
 }
 
+// About how large the bands will be, judged from up to 64 segments spread
+// over the drawing, so that the new file's reservation fits it; 0 (unknown)
+// for the shape modes.
+uint64_t expected_size(const Records& records, const Plan& plan) {
+  if (shape_mode(plan)) return 0;
+  const std::vector<Segment>& segments = records.segments;
+  constexpr size_t kSamples = 64;
+  const size_t count = std::min(kSamples, segments.size());
+  std::vector<Segment> sample;
+  for (size_t i = 0; i < count; ++i)
+    sample.push_back(segments[segments.size() / count * i]);
+  return expected_output_size(sample.data(), sample.size(), segments.size(),
+                              plan);
+}
+
 // Writes the picture and says what the run would do, then makes the run's
 // own checks, so that a dry run fails where the run would. True when a
 // viewer was started on the picture.
@@ -87,7 +103,7 @@ bool run_preview(const Options& options, const std::vector<std::string>& notes,
   uint64_t left_out = 0;
   replace_file(std::filesystem::u8path(preview),
                "the preview " + quoted_text(preview),
-               least_preview_size(records.segments, plan),
+               {least_preview_size(records.segments, plan), 0},
                [&](const PositionedSink& sink) {
                  uint64_t written = 0;
                  left_out = write_preview(without_byte_order_mark(file.bytes),
@@ -173,7 +189,7 @@ Outcome run(const std::vector<std::string>& args) {
     checks.read_bytes = file.bytes;
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName),
-        least_size(records, plan),
+        {least_size(records, plan), expected_size(records, plan)},
         [&](const PositionedSink& sink) {
           if (shape_mode(plan)) {
             write_shape_bands(without_byte_order_mark(file.bytes),

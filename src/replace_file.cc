@@ -120,7 +120,7 @@ ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
 }
 
 void replace_file(const fs::path& path, const std::string& shown,
-                  uint64_t new_size,
+                  const NewFileSize& size,
                   const std::function<void(const PositionedSink&)>& produce,
                   const ReplaceChecks& checks) {
   const FileStamp* read = checks.read;
@@ -136,12 +136,12 @@ void replace_file(const fs::path& path, const std::string& shown,
                     failure.kind);
   };
   try {
-    const ReplaceTarget target = check_replaceable(path, shown, new_size);
+    const ReplaceTarget target = check_replaceable(path, shown, size.least);
     // The file was read, so it exists: missing now, it was moved or removed
     // meanwhile, and a new file would not have its owner and rights.
     if (read && !target.exists) throw RunError(changed_while_read(path));
     remove_leftover_temp_files(target.file);
-    temp.emplace(target.file, shown);
+    temp.emplace(target.file, shown, size.expected);
     produce([&](uint64_t offset, std::string_view block) {
       temp->write_at(offset, block);
     });

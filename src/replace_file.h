@@ -39,11 +39,19 @@ struct ReplaceChecks {
   std::string_view read_bytes;
 };
 
-// Checks as check_replaceable does, then writes what `produce` sends to
-// its sink (from several threads at once if it likes, each block at its
-// offset) into a temporary file beside `path` (beside the file a link
-// names, which is the one replaced) and commits it over `path` with the old
-// file's owner, permissions and extended attributes. `shown` names the file
+// How large the new version will be: at least `least` bytes, which the
+// disk and the file-size limit are checked for, and about `expected` (0
+// when unknown), which disk space is reserved for.
+struct NewFileSize {
+  uint64_t least = 0;
+  uint64_t expected = 0;
+};
+
+// Checks as check_replaceable does (for `size.least`), then writes what
+// `produce` sends to its sink (from several threads at once if it likes, each
+// block at its offset) into a temporary file beside `path` (beside the file a
+// link names, which is the one replaced) and commits it over `path` with the
+// old file's owner, permissions and extended attributes. `shown` names the file
 // in messages. Refuses, before writing anything, a file this process may
 // not write. On any failure `path` keeps its bytes and the temporary file
 // is gone (or the message names it), and a RunError says what failed.
@@ -52,6 +60,6 @@ struct ReplaceChecks {
 // status; a caller that goes on lets them through
 // (release_cleanup_signals).
 void replace_file(const std::filesystem::path& path, const std::string& shown,
-                  uint64_t new_size,
+                  const NewFileSize& size,
                   const std::function<void(const PositionedSink&)>& produce,
                   const ReplaceChecks& checks = {});

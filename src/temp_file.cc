@@ -62,6 +62,18 @@ bool is_temp_file_name(const std::string& name,
   return true;
 }
 
+uint64_t reservation_end(uint64_t reserved, uint64_t end, uint64_t expected) {
+  // A first write that reserved 8 MiB for a small file had it give most
+  // back: 10 records took 1.12 to 1.21 times dd so, 1.04 reserving exactly.
+  constexpr uint64_t kReserveStep = 8 << 20;
+  if (end <= reserved) return reserved;
+  const uint64_t margin = expected / 32;
+  if (reserved == 0) return std::max(end, expected - margin);
+  if (end <= expected + std::min(margin, UINT64_MAX - expected)) return end;
+  return std::max(end,
+                  reserved + std::min(kReserveStep, UINT64_MAX - reserved));
+}
+
 fs::path rescued_copy_name(const fs::path& target) {
   fs::path rescued = target;
   rescued.replace_extension();
@@ -130,8 +142,9 @@ struct SignalsHeld {
 
 }  // namespace
 
-TempFile::TempFile(const fs::path& target, std::string shown)
-    : target_(target), shown_(std::move(shown)) {
+TempFile::TempFile(const fs::path& target, std::string shown,
+                   uint64_t expected_size)
+    : target_(target), shown_(std::move(shown)), expected_size_(expected_size) {
   const SignalsHeld held;
   for (int slot = 0; slot < kNameSlots; ++slot) {
     fs::path path = slot_name(target, slot);
@@ -201,21 +214,16 @@ void TempFile::write_at(uint64_t offset, std::string_view block) {
 }
 
 bool TempFile::reserve_up_to(uint64_t end, std::error_code& error) {
-  // A step at a time keeps the calls few; where a whole step does not fit,
-  // the bytes at hand may still.
-  constexpr uint64_t kReserveStep = 8 << 20;
   const std::lock_guard<std::mutex> lock(mutex_);
   if (end <= reserved_) return true;
-  // The first write reserves just what it needs: a small file is written
-  // in one block, and then nothing is given back at finish (10 records
-  // took 1.12 to 1.21 times dd with a first step of 8 MiB, 1.04 without).
-  const uint64_t step =
-      reserved_ == 0 ? end : std::max(end, reserved_ + kReserveStep);
+  // Where the whole reservation does not fit, the bytes at hand may still.
+  const uint64_t step = reservation_end(reserved_, end, expected_size_);
   if (reserve_space(fd_, reserved_, step - reserved_, error)) {
     reserved_ = step;
     return true;
   }
-  if (!reserve_space(fd_, reserved_, end - reserved_, error)) return false;
+  if (step == end || !reserve_space(fd_, reserved_, end - reserved_, error))
+    return false;
   reserved_ = end;
   return true;
 }

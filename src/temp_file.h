@@ -9,8 +9,8 @@
 //    sweep of another run never takes it; a file it made and could not
 //    lock is removed again;
 //  - write_at: every byte or an exception, from several threads at once if
-//    need be, disk space reserved for the first write exactly, then ahead
-//    in steps of 8 MiB (what is not used is given back at finish);
+//    need be, disk space reserved as reservation_end says (what is not
+//    used is given back at finish);
 //  - finish: gives it the old file's owner and group (where the process
 //    may), mode and extended attributes, and checks that every byte is on
 //    the file and that no write error is left to surface at close; a file
@@ -37,9 +37,11 @@
 
 class TempFile {
  public:
-  // `shown` is the target's name as messages give it (quoted). Throws
-  // RunError.
-  TempFile(const std::filesystem::path& target, std::string shown);
+  // `shown` is the target's name as messages give it (quoted);
+  // `expected_size` is about the size the file will have, or 0 when
+  // unknown. Throws RunError.
+  TempFile(const std::filesystem::path& target, std::string shown,
+           uint64_t expected_size = 0);
   ~TempFile();
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -71,8 +73,19 @@ class TempFile {
   std::mutex mutex_;   // guards size_ and reserved_ while writes run
   uint64_t size_ = 0;  // the end of the bytes written
   uint64_t reserved_ = 0;
+  uint64_t expected_size_ = 0;
   bool done_ = false;
 };
+
+// Where the reservation of a file reserved up to `reserved` should end for
+// a write that ends at `end`, the file expected to be about `expected`
+// bytes (0 when unknown). Giving back what is not used costs about as much
+// for 60 KB as for 6 MB (a 2.2 MB file took 120 us more), and a reservation
+// that only grows costs a few: so the first aims a little under the
+// expectation, those within a little over it reserve just what they need,
+// and beyond it (or with no expectation, after a first write reserved
+// exactly) the reservation grows in steps of 8 MiB.
+uint64_t reservation_end(uint64_t reserved, uint64_t end, uint64_t expected);
 
 // How many characters a temporary file's name adds to its target's.
 size_t temp_name_suffix_length();

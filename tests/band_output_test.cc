@@ -160,3 +160,52 @@ TEST(WriteBands, AFailingSinkStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Segments whose numbers need from one to six digits before the point, so
+// that record sizes vary as in a real drawing.
+std::vector<Segment> varied_segments(size_t count) {
+  std::vector<Segment> segments;
+  double scale = 1;
+  for (size_t i = 0; i < count; ++i) {
+    scale = i % 7 == 0 ? 1 : scale * 10;
+    const double x = scale * (1 + static_cast<double>(i % 13) / 17);
+    segments.push_back({-x, x / 3, x * 0.7, -x / 9});
+  }
+  return segments;
+}
+
+TEST(ExpectedOutputSize, IsNearTheBytesWritten) {
+  const std::vector<Segment> segments = varied_segments(1000);
+  std::vector<Segment> sample;
+  for (size_t i = 0; i < 64; ++i)
+    sample.push_back(segments[segments.size() / 64 * i]);
+  GradientOptions across;
+  across.perpendicular = true;
+  struct Case {
+    int32_t bands;
+    GradientOptions options;
+  };
+  for (const Case& c :
+       {Case{1, {}}, Case{3, {}}, Case{200, {}}, Case{13, across}}) {
+    Settings settings;
+    settings.band_count = c.bands;
+    const Plan plan = make_plan(settings, c.options);
+    const double real = static_cast<double>(written_of(segments, plan).size());
+    const double expected = static_cast<double>(expected_output_size(
+        sample.data(), sample.size(), segments.size(), plan));
+    EXPECT_NEAR(expected / real, 1, 0.03) << c.bands;
+  }
+}
+
+TEST(ExpectedOutputSize, SampleOfEverySegmentAtOneBandIsExact) {
+  const std::vector<Segment> segments = varied_segments(50);
+  const Plan plan = plan_of(0, 0xFFFFFF, 1, 10);
+  EXPECT_EQ(expected_output_size(segments.data(), segments.size(),
+                                 segments.size(), plan),
+            written_of(segments, plan).size());
+  EXPECT_EQ(expected_output_size(nullptr, 0, 1000, plan), 0u);
+}
+
+}  // namespace

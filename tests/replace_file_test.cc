@@ -37,7 +37,7 @@ class ReplaceFileTest : public testing::Test {
 
 TEST_F(ReplaceFileTest, ReplacesInBlocks) {
   write("old");
-  replace_file(path_, "\"jwc_temp.txt\"", 0, [](const PositionedSink& sink) {
+  replace_file(path_, "\"jwc_temp.txt\"", {}, [](const PositionedSink& sink) {
     sink(4, "");
     sink(4, "bytes");
     sink(0, "new ");
@@ -48,7 +48,7 @@ TEST_F(ReplaceFileTest, ReplacesInBlocks) {
 
 TEST_F(ReplaceFileTest, FailureKeepsOldBytesAndRemovesTemporary) {
   write("old");
-  EXPECT_THROW(replace_file(path_, "\"jwc_temp.txt\"", 0,
+  EXPECT_THROW(replace_file(path_, "\"jwc_temp.txt\"", {},
                             [](const PositionedSink& sink) {
                               sink(0, "half");
                               throw std::runtime_error("producer failed");
