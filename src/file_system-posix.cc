@@ -1,4 +1,5 @@
 // The file calls on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -207,9 +208,8 @@ bool lock_exclusive(int fd, bool wait, std::error_code& error) {
   }
 }
 
-bool carry_owner(int fd, const FileStamp& old, std::error_code& error) {
-  FileStamp now;
-  if (!stat_descriptor(fd, now, error)) return false;
+bool carry_owner(int fd, const FileStamp& now, const FileStamp& old,
+                 std::error_code& error) {
   if (now.owner == old.owner && now.group == old.group) return true;
   if (fchown(fd, old.owner, old.group) == 0) return true;
   error = last_error();
@@ -250,8 +250,16 @@ bool starts_with(const std::string& text, const char* prefix) {
 // The attribute names of `path`, or false with `error`.
 bool attribute_names(const fs::path& path, std::vector<std::string>& names,
                      std::error_code& error) {
-  std::vector<char> list;
-  for (;;) {
+  // Most files have no attributes or a few short names: one call then.
+  std::vector<char> list(1024);
+  const ssize_t first = listxattr(path.c_str(), list.data(), list.size());
+  if (first >= 0) list.resize(static_cast<size_t>(first));
+  if (first < 0 && errno == ENOTSUP) return true;
+  if (first < 0 && errno != ERANGE) {
+    error = last_error();
+    return false;
+  }
+  while (first < 0) {
     const ssize_t size = listxattr(path.c_str(), nullptr, 0);
     if (size < 0) {
       // No attributes where the file system has none.
@@ -416,6 +424,47 @@ uint64_t thread_address_space() {
 }
 
 uint32_t effective_user() { return geteuid(); }
+
+bool small_directory_names(const fs::path& dir, uint64_t most_size,
+                           std::vector<std::string>& names) {
+  std::error_code error;
+  const int fd = open_checked(dir, O_RDONLY | O_DIRECTORY, error);
+  if (fd < 0) return false;
+  FileStamp stamp;
+  bool listed = stat_descriptor(fd, stamp, error) && stamp.size <= most_size;
+#ifdef __linux__
+  // The entries straight from the descriptor: opendir would ask for the
+  // status and flags it already has.
+  alignas(dirent64) char block[32 << 10];
+  while (listed) {
+    const ssize_t n = getdents64(fd, block, sizeof block);
+    if (n <= 0) {
+      listed = n == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+      at += entry->d_reclen;
+    }
+  }
+  close_file(fd, error);
+#else
+  DIR* stream = listed ? fdopendir(fd) : nullptr;
+  if (!stream) {
+    close_file(fd, error);
+    return false;
+  }
+  while (const dirent* entry = readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(stream);
+#endif
+  if (!listed) names.clear();
+  return listed;
+}
 
 bool read_link(const fs::path& path, std::string& target,
                std::error_code& error) {

@@ -201,7 +201,9 @@ bool lock_exclusive(int, bool, std::error_code&) { return true; }
 
 // A file made beside another takes its folder's inherited security, as
 // the original did; owners and attributes are not carried.
-bool carry_owner(int, const FileStamp&, std::error_code&) { return true; }
+bool carry_owner(int, const FileStamp&, const FileStamp&, std::error_code&) {
+  return true;
+}
 
 std::string account_name(bool, uint32_t id) { return std::to_string(id); }
 bool copy_attributes(const fs::path&, int, std::string&, std::error_code&) {
@@ -283,6 +285,21 @@ uint64_t address_space_left() { return UINT64_MAX; }
 uint64_t thread_address_space() { return 0; }
 
 uint32_t effective_user() { return 0; }
+
+bool small_directory_names(const fs::path& dir, uint64_t most_size,
+                           std::vector<std::string>& names) {
+  FileStamp stamp;
+  std::error_code error;
+  if (!stat_path(dir, true, stamp, error) || stamp.size > most_size)
+    return false;
+  // UTF-8 names: string() throws for a name outside the ANSI code page,
+  // and any name may be in the directory.
+  for (fs::directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error))
+    names.push_back(it->path().filename().u8string());
+  if (error) names.clear();
+  return !error;
+}
 
 bool read_link(const fs::path&, std::string&, std::error_code& error) {
   error = std::make_error_code(std::errc::function_not_supported);

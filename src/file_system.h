@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -84,10 +85,12 @@ bool close_file(int fd, std::error_code& error);
 // delete sharing already keep others off, so this always succeeds.
 bool lock_exclusive(int fd, bool wait, std::error_code& error);
 
-// Gives the file at `fd` the owner and group of `old` where they differ from
-// its own; where the owner cannot be given, still the group if the process
-// may. False, with the reason, when either stays as it was.
-bool carry_owner(int fd, const FileStamp& old, std::error_code& error);
+// Gives the file at `fd`, of the status `now`, the owner and group of `old`
+// where they differ from its own; where the owner cannot be given, still
+// the group if the process may. False, with the reason, when either stays
+// as it was.
+bool carry_owner(int fd, const FileStamp& now, const FileStamp& old,
+                 std::error_code& error);
 // The name of the user (or, with `group`, the group) of number `id`, or
 // the number where it has none.
 std::string account_name(bool group, uint32_t id);
@@ -143,6 +146,12 @@ uint64_t thread_address_space();
 
 // The owner the process creates files as.
 uint32_t effective_user();
+
+// The names (UTF-8) in the directory `dir`, when its size as the file
+// system gives it is at most `most_size`: false, listing nothing, for a
+// larger directory or one that cannot be read.
+bool small_directory_names(const fs::path& dir, uint64_t most_size,
+                           std::vector<std::string>& names);
 
 // The text of the link at `path`.
 bool read_link(const fs::path& path, std::string& target,

@@ -14,16 +14,24 @@ namespace {
 // Linux's own limit on links followed in one lookup.
 constexpr int kMaxLinks = 40;
 
-// The file the bytes live in: a link is followed, one step at a time and
-// relative to the link's own directory, so that no absolute working
-// directory is needed (it may be longer than a path can be).
-fs::path resolve_links(const fs::path& path) {
+// The file the bytes live in, and its status when it exists.
+struct Resolved {
+  fs::path file;
+  bool found = false;
+  FileStamp stamp;
+};
+
+// A link is followed, one step at a time and relative to the link's own
+// directory, so that no absolute working directory is needed (it may be
+// longer than a path can be).
+Resolved resolve_links(const fs::path& path) {
   fs::path current = path;
   for (int step = 0; step <= kMaxLinks; ++step) {
     FileStamp stamp;
     std::error_code error;
     if (!stat_path(current, false, stamp, error)) {
-      if (error == std::errc::no_such_file_or_directory) return current;
+      if (error == std::errc::no_such_file_or_directory)
+        return {current, false, {}};
       if (error == std::errc::filename_too_long)
         throw RunError("the name " + quoted_path(current) +
                        " is longer than the system allows");
@@ -31,7 +39,7 @@ fs::path resolve_links(const fs::path& path) {
                                 : "cannot follow the link ") +
                      quoted_path(path) + ": " + error_text(error));
     }
-    if (!stamp.link) return current;
+    if (!stamp.link) return {current, true, stamp};
     std::string target;
     if (!read_link(current, target, error))
       throw RunError("cannot follow the link " + quoted_path(path) + ": " +
@@ -71,9 +79,12 @@ bool still_the_one_read(const fs::path& path, const FileStamp& read) {
 ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
                                 uint64_t new_size) {
   ReplaceTarget target;
-  target.file = resolve_links(path);
-  std::error_code error;
-  target.exists = stat_path(target.file, true, target.old, error);
+  const Resolved resolved = resolve_links(path);
+  target.file = resolved.file;
+  // What is no link has the status its link status gave, and what it
+  // found missing is.
+  target.exists = resolved.found;
+  target.old = resolved.stamp;
   FileStamp through;
   std::error_code ignored;
   // A link to what no path names, as /dev/stdout to a pipe.
@@ -90,14 +101,13 @@ ReplaceTarget check_replaceable(const fs::path& path, const std::string& shown,
     if ((old.mode & 0200) == 0)
       throw RunError(shown + " is read-only; " +
                      how_to_allow_writing(target.file.u8string()));
+    std::error_code error;
     if (!may_write(target.file, error))
       throw RunError(not_writable(shown, error));
     if (held_open_elsewhere(target.file))
       throw RunError(open_in_another_program(shown));
-  } else if (error != std::errc::no_such_file_or_directory) {
-    throw RunError("cannot read the status of " + shown + ": " +
-                   error_text(error));
   }
+  std::error_code error;
   fs::path directory = target.file.parent_path();
   if (directory.empty()) directory = ".";
   if (!may_create_in(directory, error) &&
@@ -145,7 +155,9 @@ void replace_file(const fs::path& path, const std::string& shown,
     produce([&](uint64_t offset, std::string_view block) {
       temp->write_at(offset, block);
     });
-    temp->finish(target.exists ? &target.old : nullptr, default_mode());
+    // The umask, read only by setting it twice, matters only for a new file.
+    temp->finish(target.exists ? &target.old : nullptr,
+                 target.exists ? 0 : default_mode());
     if (read)
       check_still_as_read(path, *read, checks.read_bytes, temp->created());
     temp->commit();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "file_system.h"
 #include "message.h"
@@ -230,7 +231,9 @@ bool TempFile::reserve_up_to(uint64_t end, std::error_code& error) {
 
 void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
   std::error_code error;
-  const bool owner_carried = !old || carry_owner(fd_, *old, error);
+  // Its owner and group are still those it was made with: only this run
+  // changes them.
+  const bool owner_carried = !old || carry_owner(fd_, created_, *old, error);
   if (!owner_carried && has_access_control_list(target_))
     throw RunError("cannot give " + new_version_of(shown_) +
                    " the old file's owner and group (" + error_text(error) +
@@ -386,21 +389,14 @@ void remove_leftover_temp_files(const fs::path& target) {
         stamp.owner == effective_user())
       remove_if_unlocked(path);
   };
-  FileStamp folder;
-  std::error_code ec;
-  if (!stat_path(directory, true, folder, ec) ||
-      folder.size > kListedFolderSize) {
+  std::vector<std::string> names;
+  if (!small_directory_names(directory, kListedFolderSize, names)) {
     for (int slot = 0; slot < kNameSlots; ++slot)
       remove_if_left(slot_name(target, slot));
     return;
   }
-  // UTF-8 names: on Windows string() throws for a name outside the ANSI
-  // code page, and any name may be in the directory.
   const std::string target_name = target.filename().u8string();
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const fs::path& path = it->path();
-    if (is_temp_file_name(path.filename().u8string(), target_name))
-      remove_if_left(path);
-  }
+  for (const std::string& name : names)
+    if (is_temp_file_name(name, target_name))
+      remove_if_left(directory / fs::u8path(name));
 }

@@ -346,13 +346,12 @@ bool follows_the_name(const std::string& line) {
 }
 
 // The status of the file to be replaced, taken before the new one is made:
-// the first status call that follows the name once the links have been
-// looked at.
+// the first status call on the name that does not follow links, which for
+// a name that is no link is the file's own.
 std::function<bool(const std::string&)> old_file_status() {
-  return [links_seen = false](const std::string& line) mutable {
-    if (line.find("AT_SYMLINK_NOFOLLOW") != std::string::npos)
-      links_seen = true;
-    return links_seen && follows_the_name(line);
+  return [](const std::string& line) {
+    return line.find("\"jwc_temp.txt\", {") != std::string::npos &&
+           line.find("}, AT_SYMLINK_NOFOLLOW) = 0") != std::string::npos;
   };
 }
 
