@@ -1,13 +1,18 @@
-// Micro-benchmarks of the hot path: one coordinate, one band record.
+// Micro-benchmarks of the hot path: one coordinate read and written, one
+// band record.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "band.h"
 #include "fixed6.h"
+#include "number_reader.h"
 
 namespace {
 
@@ -56,6 +61,42 @@ void BM_BandRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BandRecord);
+
+// Coordinates as a drawing's line records hold them: 0 to 6 decimals,
+// magnitudes up to 1e5, either sign, four to a line; each read runs to the
+// end of its line, as the record reader's do.
+void BM_ReadDouble(benchmark::State& state) {
+  std::mt19937_64 rng(2);
+  std::uniform_real_distribution<double> exponent(-1, 5);
+  std::uniform_int_distribution<int> decimals(0, 6);
+  std::string lines;
+  std::vector<std::pair<size_t, size_t>> fields;  // start, end of line
+  for (int line = 0; line < 16384; ++line) {
+    const size_t first = fields.size();
+    for (int i = 0; i < 4; ++i) {
+      lines += ' ';
+      fields.emplace_back(lines.size(), 0);
+      char text[32];
+      const double value =
+          std::pow(10.0, exponent(rng)) * (rng() % 2 != 0 ? 1 : -1);
+      lines += std::string(
+          text, static_cast<size_t>(std::snprintf(text, sizeof text, "%.*f",
+                                                  decimals(rng), value)));
+    }
+    for (size_t i = first; i < fields.size(); ++i)
+      fields[i].second = lines.size();
+    lines += "\r\n";
+  }
+  size_t i = 0;
+  double value = 0;
+  for (auto _ : state) {
+    const auto& [start, end] = fields[i++ & 65535];
+    benchmark::DoNotOptimize(read_double(
+        std::string_view(lines.data() + start, end - start), value));
+    benchmark::DoNotOptimize(value);
+  }
+}
+BENCHMARK(BM_ReadDouble);
 
 }  // namespace
 
