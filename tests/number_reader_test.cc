@@ -4,8 +4,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,105 @@ TEST(ReadDouble, PlainDecimalsReadAsFromCharsDoes) {
     ASSERT_EQ(result.ec, std::errc()) << text;
     EXPECT_EQ(result.ptr, expected_end) << text;
     EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+  }
+}
+
+// Each text is read as the view of its own bytes only, followed in memory
+// by digits the reader must not see: value bits, end and status as
+// documented, whatever the text's length.
+TEST(ReadDouble, EdgeTextsWithinTheirView) {
+  const struct {
+    std::string_view text;
+    size_t end;  // offset of `ptr`
+    std::errc ec;
+    double value;  // compared bit for bit when ec is success
+  } cases[] = {
+      {"0", 1, std::errc(), 0},
+      {"-0", 2, std::errc(), -0.0},
+      {"0.", 2, std::errc(), 0},
+      {".5", 2, std::errc(), 0.5},
+      {"5.", 2, std::errc(), 5},
+      {"-.5", 3, std::errc(), -0.5},
+      {"1234567", 7, std::errc(), 1234567},
+      {"12345678", 8, std::errc(), 12345678},
+      {"0.1234567", 9, std::errc(), 0.1234567},
+      {"0.12345678", 10, std::errc(), 0.12345678},
+      {"1234567.1234567", 15, std::errc(), 1234567.1234567},
+      {"12345678.1234567", 16, std::errc(), 12345678.1234567},
+      {"1234567.12345678", 16, std::errc(), 1234567.12345678},
+      {"123456789012345", 15, std::errc(), 123456789012345},
+      {"1234567890123456", 16, std::errc(), 1234567890123456},
+      {"9007199254740993", 16, std::errc(), 9007199254740992},
+      {"0.000000000000001", 17, std::errc(), 1e-15},
+      {"000000000000000000000012.5", 26, std::errc(), 12.5},
+      {"1.2.3", 3, std::errc(), 1.2},
+      {"12a", 2, std::errc(), 12},
+      {"12 ", 2, std::errc(), 12},
+      {"12 34", 2, std::errc(), 12},
+      {"-12.75 3", 6, std::errc(), -12.75},
+      {"12e", 2, std::errc(), 12},
+      {"12e3", 4, std::errc(), 12000},
+      {"1.5E-1x", 6, std::errc(), 0.15},
+      {"12.e1", 5, std::errc(), 120},
+      {"+5", 2, std::errc(), 5},
+      {"+5.25", 5, std::errc(), 5.25},
+      {std::string_view("7\0"
+                        "9",
+                        3),
+       1, std::errc(), 7},
+      {"0x10", 4, std::errc(), 16},
+      {"0x", 1, std::errc(), 0},
+      {"-", 0, std::errc::invalid_argument, 0},
+      {"+", 0, std::errc::invalid_argument, 0},
+      {".", 0, std::errc::invalid_argument, 0},
+      {"", 0, std::errc::invalid_argument, 0},
+      {"1e999", 5, std::errc::result_out_of_range, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string memory = std::string(c.text) + "98765432109876543210";
+    const std::string_view view(memory.data(), c.text.size());
+    double value = -99;
+    const std::from_chars_result result = read_double(view, value);
+    const std::string shown(c.text);
+    EXPECT_EQ(result.ec, c.ec) << shown;
+    if (c.ec != std::errc()) continue;
+    EXPECT_EQ(result.ptr - view.data(), static_cast<std::ptrdiff_t>(c.end))
+        << shown;
+    EXPECT_EQ(std::memcmp(&value, &c.value, sizeof value), 0)
+        << shown << " read as " << value;
+  }
+}
+
+// Random plain decimals of 0 to 15 digits, the point anywhere or nowhere,
+// followed by what ends a field in a record (or by more of a number), each
+// in a view that ends at a random place after it, with digits beyond the
+// view: read as from_chars reads the same view.
+TEST(ReadDouble, RandomPlainDecimalsReadAsFromChars) {
+  std::mt19937 rng(32);
+  const char* const kAfter[] = {"",    " ", "x",  "e",  "e5",
+                                "E-2", ".", ".7", "\r", "-"};
+  for (int i = 0; i < 300000; ++i) {
+    std::string text = rng() % 2 ? "-" : "";
+    const int digits = static_cast<int>(rng() % 16);
+    const int point = static_cast<int>(rng() % (digits + 2)) - 1;  // -1: none
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    if (point == digits) text += '.';
+    text += kAfter[rng() % std::size(kAfter)];
+    text += std::string(rng() % 20, ' ');
+    const std::string memory = text + "1234567890123456789";
+    const std::string_view view(memory.data(), text.size());
+    double expected = 0, value = 0;
+    const std::from_chars_result wanted =
+        std::from_chars(view.data(), view.data() + view.size(), expected);
+    const std::from_chars_result result = read_double(view, value);
+    ASSERT_EQ(result.ec, wanted.ec) << text;
+    if (wanted.ec != std::errc()) continue;
+    ASSERT_EQ(result.ptr, wanted.ptr) << text;
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+        << text << " read as " << value;
   }
 }
 
