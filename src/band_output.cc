@@ -41,7 +41,7 @@ constexpr double kFirstChunkRecords[] = {32, 256};
 
 struct BandJob {
   const Plan& plan;
-  const std::vector<Segment>& segments;
+  const SegmentSource& source;
   // Colour records with their line ends, back to back: band j's runs from
   // color_starts[j] to color_starts[j + 1].
   std::string colors;
@@ -95,11 +95,12 @@ void write_record_bands(const BandJob& job, const Segment& segment,
 void write_pairs(const BandJob& job, uint64_t from, uint64_t to,
                  BlockWriter& writer) {
   const uint64_t n = static_cast<uint64_t>(job.plan.band_count);
+  if (from < to && job.source.ready) job.source.ready((to - 1) / n + 1);
   for (uint64_t at = from; at < to;) {
     const uint64_t record = at / n;
     const int32_t first = static_cast<int32_t>(at % n);
     const int32_t last = static_cast<int32_t>(std::min(to - record * n, n));
-    write_record_bands(job, job.segments[record], first, last, writer);
+    write_record_bands(job, job.source.segments[record], first, last, writer);
     at = record * n + static_cast<uint64_t>(last);
   }
 }
@@ -126,13 +127,18 @@ double mean_pair_size(const BandJob& job, size_t samples,
 
 constexpr size_t kSizeSamples = 64;
 
-// Output bytes per record pair, judged from segments spread over the whole
-// drawing (record sizes vary from segment to segment).
+// Output bytes per record pair, judged from segments spread over the
+// first records (record sizes vary from segment to segment; the first ones
+// are read before the others).
 double pair_size(const BandJob& job) {
-  const std::vector<Segment>& segments = job.segments;
-  const size_t samples = std::min(kSizeSamples, segments.size());
+  constexpr uint64_t kSampledRecords = 1024;
+  const SegmentSource& source = job.source;
+  const uint64_t window = std::min(source.count, kSampledRecords);
+  if (source.ready) source.ready(window);
+  const size_t samples =
+      static_cast<size_t>(std::min<uint64_t>(kSizeSamples, window));
   return mean_pair_size(job, samples, [&](size_t i) -> const Segment& {
-    return segments[segments.size() / samples * i];
+    return source.segments[window / samples * i];
   });
 }
 
@@ -172,13 +178,16 @@ uint64_t least_output_size(uint64_t records, const Plan& plan) {
   return size >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(size);
 }
 
-uint64_t write_bands(const std::vector<Segment>& segments, const Plan& plan,
+uint64_t write_bands(const SegmentSource& source, const Plan& plan,
                      const PositionedSink& sink) {
-  BandJob job{plan, segments, {}, {0}};
+  BandJob job{plan, source, {}, {0}};
   cache_colors(job);
-  const uint64_t pairs = static_cast<uint64_t>(segments.size()) *
-                         static_cast<uint64_t>(plan.band_count);
-  const int workers = worker_thread_count();
+  const uint64_t pairs = source.count * static_cast<uint64_t>(plan.band_count);
+  // An output that cannot reach the parallel size, however long its
+  // records, is written at once: no threads to count, no records sampled.
+  const bool small =
+      static_cast<double>(pairs) * kRecordPairCapacity < kParallelOutput;
+  const int workers = small ? 1 : worker_thread_count();
   const double size = workers < 2 ? 0 : pair_size(job);
   const double output = size * static_cast<double>(pairs);
   if (output < kParallelOutput) {
@@ -198,7 +207,7 @@ uint64_t write_bands(const std::vector<Segment>& segments, const Plan& plan,
 uint64_t expected_output_size(const Segment* sample, size_t sample_count,
                               uint64_t records, const Plan& plan) {
   if (sample_count == 0) return 0;
-  const std::vector<Segment> none;
+  const SegmentSource none;
   BandJob job{plan, none, {}, {0}};
   cache_colors(job);
   const double size =

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "block_writer.h"
@@ -16,9 +17,22 @@
 // UINT64_MAX.
 uint64_t least_output_size(uint64_t records, const Plan& plan);
 
+// Segments that may still be arriving: before it uses segments below a
+// count, write_bands calls `ready` with that count, from any of its
+// threads; it returns once they are there, or throws. Empty when all are.
+struct SegmentSource {
+  const Segment* segments = nullptr;
+  uint64_t count = 0;
+  std::function<void(uint64_t)> ready;
+};
+
 // Writes the bands of every segment to `sink`. Returns the bytes written.
-uint64_t write_bands(const std::vector<Segment>& segments, const Plan& plan,
+uint64_t write_bands(const SegmentSource& source, const Plan& plan,
                      const PositionedSink& sink);
+inline uint64_t write_bands(const std::vector<Segment>& segments,
+                            const Plan& plan, const PositionedSink& sink) {
+  return write_bands({segments.data(), segments.size(), {}}, plan, sink);
+}
 
 // About how many bytes write_bands writes for `records` line records, judged
 // from the record pairs of `sample`, segments spread over them (band i of

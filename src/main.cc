@@ -11,7 +11,9 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -78,19 +80,24 @@ uint64_t least_size(const Records& records, const Plan& plan) {
                           : least_output_size(records.segments.size(), plan);
 }
 
-// About how large the bands will be, judged from up to 64 segments spread
-// over the drawing, so that the new file's reservation fits it; 0 (unknown)
-// for the shape modes.
+// About how large the bands of `records` segments will be, judged from up
+// to 64 spread over the first `known` of them, so that the new file's
+// reservation fits it.
+uint64_t expected_size(const Segment* segments, uint64_t known,
+                       uint64_t records, const Plan& plan) {
+  constexpr uint64_t kSamples = 64;
+  const uint64_t count = std::min(kSamples, known);
+  std::vector<Segment> sample;
+  for (uint64_t i = 0; i < count; ++i)
+    sample.push_back(segments[known / count * i]);
+  return expected_output_size(sample.data(), sample.size(), records, plan);
+}
+
+// 0 (unknown) for the shape modes.
 uint64_t expected_size(const Records& records, const Plan& plan) {
   if (shape_mode(plan)) return 0;
   const std::vector<Segment>& segments = records.segments;
-  constexpr size_t kSamples = 64;
-  const size_t count = std::min(kSamples, segments.size());
-  std::vector<Segment> sample;
-  for (size_t i = 0; i < count; ++i)
-    sample.push_back(segments[segments.size() / count * i]);
-  return expected_output_size(sample.data(), sample.size(), segments.size(),
-                              plan);
+  return expected_size(segments.data(), segments.size(), segments.size(), plan);
 }
 
 // Writes the picture and says what the run would do, then makes the run's
@@ -136,6 +143,49 @@ bool run_preview(const Options& options, const std::vector<std::string>& notes,
   return shown;
 }
 
+// Hanging bands need no look at every segment before the first is written
+// (they are always finite), so their records are read while the bands are
+// written, on the same threads. A bad record is still the message and
+// leaves the file unchanged: nothing is committed before every record is
+// read, and whatever else failed, the records left are read for it.
+void write_while_reading(const ExchangeFile& file, const Plan& plan) {
+  RecordReader reader(file.bytes);
+  check_has_records(reader.count(), file.bytes, quoted_text(kExchangeFileName));
+  // The expectation is judged from the first records, read here.
+  const uint64_t known = std::min<uint64_t>(reader.count(), 1024);
+  reader.read_up_to(known);
+  const NewFileSize size{
+      least_output_size(reader.count(), plan),
+      expected_size(reader.segments(), known, reader.count(), plan)};
+  ReplaceChecks checks;
+  checks.read = &file.stamp;
+  checks.read_bytes = file.bytes;
+  try {
+    replace_file(
+        kExchangeFileName, quoted_text(kExchangeFileName), size,
+        [&](const PositionedSink& sink) {
+          write_bands({reader.segments(), reader.count(),
+                       [&](uint64_t count) { reader.read_up_to(count); }},
+                      plan, sink);
+          reader.finish();
+        },
+        checks);
+  } catch (const RunError& failure) {
+    std::optional<RunError> bad;
+    try {
+      reader.finish();
+    } catch (const RunError& error) {
+      bad = error;
+    }
+    // The failure may be the bad record itself, with what the roll-back
+    // left said after it.
+    const std::string_view said = failure.what();
+    if (bad && said.substr(0, std::strlen(bad->what())) != bad->what())
+      throw *bad;
+    throw;
+  }
+}
+
 // What the run ended with, and what it printed for the user to read.
 struct Outcome {
   int status = 0;
@@ -170,10 +220,15 @@ Outcome run(const std::vector<std::string>& args) {
                        quoted_text(*options.preview) + ": " + problem);
     }
 
-    // Every record is read and checked before anything is written: a bad
-    // one is the message, whatever else would fail, and the file is left
-    // unchanged.
+    // Every record is read and checked before anything is committed (for
+    // the preview and bands that need every segment, before anything is
+    // written): a bad one is the message, whatever else would fail, and the
+    // file is left unchanged.
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
+    if (!options.preview && !shape_mode(plan) && !plan.perpendicular) {
+      write_while_reading(file, plan);
+      return {};
+    }
     const Records records = parse_line_records(file.bytes);
     check_bands_finite(without_byte_order_mark(file.bytes), records.segments,
                        plan);

@@ -1,6 +1,9 @@
 #include "records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -19,8 +22,13 @@ constexpr size_t kParallelInput = 128 << 10;
 // them than write help (100k records: 4.6 ms on 4, about half on 8).
 constexpr int kReaders = 8;
 
-// One thread's share of the file: whole lines.
-struct Slice {
+// Slices a reader hands out: small enough that the first bands wait for
+// little, large enough that the waits stay few.
+constexpr size_t kReaderSlice = 16 << 10;
+
+}  // namespace
+
+struct RecordSlice {
   std::string_view bytes;
   uint64_t records = 0, lines = 0;
   size_t first_segment = 0;
@@ -28,7 +36,15 @@ struct Slice {
   uint64_t bad_line = 0;
   std::string bad_reason;
   std::string_view bad_text;
+  // A reader's progress: what failed other than a bad record (memory for
+  // the message, say) is kept for the thread that needs the slice.
+  enum class State { unread, reading, read } state = State::unread;
+  std::exception_ptr failure;
 };
+
+namespace {
+
+using Slice = RecordSlice;
 
 std::vector<Slice> split_at_lines(std::string_view bytes, int count) {
   std::vector<Slice> slices;
@@ -86,7 +102,8 @@ void parse_slice(Slice& slice, Segment* out) {
   for (uint64_t number = 1; !rest.empty(); ++number) {
     const std::string_view one_line = next_line(rest);
     if (!is_line_record(one_line)) continue;
-    Segment& segment = out ? *out++ : unused;
+    // The reader's room holds no segments yet: each is made in its place.
+    Segment& segment = out ? *new (out++) Segment : unused;
     if (!parse_line_record(one_line, segment, slice.bad_reason)) {
       slice.bad_line = number;
       slice.bad_text = one_line;
@@ -192,6 +209,34 @@ std::string_view without_byte_order_mark(std::string_view jwg_dat) {
   return jwg_dat;
 }
 
+namespace {
+
+// Counts every slice's lines and records, and where its segments start.
+uint64_t count_slices(std::vector<Slice>& slices, uint64_t& other_lines) {
+  uint64_t total = 0;
+  for (Slice& slice : slices) {
+    count_lines(slice);
+    slice.first_segment = total;
+    total += slice.records;
+    other_lines += slice.lines - slice.records;
+  }
+  return total;
+}
+
+// No room for the segments: a bad record is the message still, found
+// without keeping any.
+[[noreturn]] void throw_no_room(std::vector<Slice>& slices, uint64_t total) {
+  for (Slice& slice : slices) {
+    parse_slice(slice, nullptr);
+    if (slice.bad_line) break;
+  }
+  throw_first_bad(slices.data(), slices.data() + slices.size());
+  throw RunError("not enough memory to convert " + std::to_string(total) +
+                 " line records (" + size_words(total * sizeof(Segment)) + ")");
+}
+
+}  // namespace
+
 Records parse_line_records(std::string_view jwg_dat) {
   jwg_dat = without_byte_order_mark(jwg_dat);
   const int threads =
@@ -202,25 +247,11 @@ Records parse_line_records(std::string_view jwg_dat) {
   // Counted first, so that the segments are one allocation of exactly
   // their size.
   Records records;
-  uint64_t total = 0;
-  for (Slice& slice : slices) {
-    count_lines(slice);
-    slice.first_segment = total;
-    total += slice.records;
-    records.other_lines += slice.lines - slice.records;
-  }
+  const uint64_t total = count_slices(slices, records.other_lines);
   try {
     records.segments.resize(total);
   } catch (const std::bad_alloc&) {
-    // A bad record is the message still, found without keeping any.
-    for (Slice& slice : slices) {
-      parse_slice(slice, nullptr);
-      if (slice.bad_line) break;
-    }
-    throw_first_bad(slices.data(), slices.data() + slices.size());
-    throw RunError("not enough memory to convert " + std::to_string(total) +
-                   " line records (" + size_words(total * sizeof(Segment)) +
-                   ")");
+    throw_no_room(slices, total);
   }
   run_on_threads(static_cast<int>(slices.size()), [&](int i) {
     parse_slice(slices[i], records.segments.data() + slices[i].first_segment);
@@ -228,6 +259,70 @@ Records parse_line_records(std::string_view jwg_dat) {
 
   throw_first_bad(slices.data(), slices.data() + slices.size());
   return records;
+}
+
+RecordReader::RecordReader(std::string_view jwg_dat) {
+  jwg_dat = without_byte_order_mark(jwg_dat);
+  slices_ = split_at_lines(jwg_dat, static_cast<int>(std::max<size_t>(
+                                        1, jwg_dat.size() / kReaderSlice)));
+  uint64_t other_lines = 0;
+  count_ = count_slices(slices_, other_lines);
+  // Room only: the segments are made as they are read, by the threads
+  // that read them, rather than zero-filled here first (at 100k records
+  // that fill took 1.5 ms on the way to the first band).
+  try {
+    segments_ = std::allocator<Segment>().allocate(count_);
+  } catch (const std::bad_alloc&) {
+    throw_no_room(slices_, count_);
+  } catch (const std::length_error&) {
+    throw_no_room(slices_, count_);
+  }
+}
+
+RecordReader::~RecordReader() {
+  if (segments_) std::allocator<Segment>().deallocate(segments_, count_);
+}
+
+void RecordReader::read_up_to(uint64_t count) {
+  // The slices that hold segments below `count`.
+  const size_t last = static_cast<size_t>(
+      std::partition_point(
+          slices_.begin(), slices_.end(),
+          [&](const Slice& slice) { return slice.first_segment < count; }) -
+      slices_.begin());
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (leading_read_ >= last) break;
+    // Reads the first slice no thread has taken. When all it needs are
+    // taken, it reads ahead rather than wait: the next bands need it.
+    size_t i = leading_read_;
+    while (i < slices_.size() && slices_[i].state != Slice::State::unread) ++i;
+    if (i == slices_.size()) {
+      read_.wait(lock);
+      continue;
+    }
+    Slice& slice = slices_[i];
+    slice.state = Slice::State::reading;
+    lock.unlock();
+    try {
+      parse_slice(slice, segments_ + slice.first_segment);
+    } catch (...) {
+      slice.failure = std::current_exception();
+    }
+    lock.lock();
+    slice.state = Slice::State::read;
+    while (leading_read_ < slices_.size() &&
+           slices_[leading_read_].state == Slice::State::read)
+      ++leading_read_;
+    read_.notify_all();
+  }
+  lock.unlock();
+  // Read, so no longer changing.
+  for (size_t i = 0; i < last; ++i) {
+    if (slices_[i].bad_line)
+      throw_first_bad(slices_.data(), slices_.data() + i + 1);
+    if (slices_[i].failure) std::rethrow_exception(slices_[i].failure);
+  }
 }
 
 void check_has_records(uint64_t records, std::string_view jwg_dat,

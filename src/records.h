@@ -6,7 +6,9 @@
 // the same as on one.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,45 @@ std::string_view without_byte_order_mark(std::string_view jwg_dat);
 // The lines are walked in place rather than listed: on large files the
 // list alone would cost more memory than the segments.
 Records parse_line_records(std::string_view jwg_dat);
+
+// One thread's share of the file in a reading: whole lines.
+struct RecordSlice;
+
+// The line records of the exchange file read while the bands are written,
+// on the writers' own threads: the lines are counted and room is made for
+// every segment at once, and each slice of the file is read by the first
+// thread that needs its segments, the others waiting for it. A bad record
+// stops whoever needs its slice; `finish` reads what is left and throws
+// the first bad record of the whole file, so that the caller can make it
+// the message whatever else failed meanwhile. The result and the message
+// are the same as parse_line_records's.
+class RecordReader {
+ public:
+  // Counts the lines of `jwg_dat` (a UTF-8 byte order mark at the very
+  // start is skipped), which must outlive the reader. Throws RunError when
+  // there is no memory for the segments (naming a bad record first).
+  explicit RecordReader(std::string_view jwg_dat);
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  uint64_t count() const { return count_; }
+  // Segment i is there once read_up_to(i + 1) has returned.
+  const Segment* segments() const { return segments_; }
+  // Reads, or waits for, every segment below `count`; from any thread.
+  // Throws the first bad record among them.
+  void read_up_to(uint64_t count);
+  // Reads what is left, then throws the first bad record in the file.
+  void finish() { read_up_to(count_); }
+
+ private:
+  std::vector<RecordSlice> slices_;
+  Segment* segments_ = nullptr;
+  uint64_t count_ = 0;
+  std::mutex mutex_;
+  std::condition_variable read_;  // a slice was read
+  size_t leading_read_ = 0;       // the slices before it are all read
+};
 
 // Throws RunError when there is no line record: the new file would be
 // empty and the user's whole selection gone. `shown` names the file.

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,12 +60,11 @@ TEST(ParseLineRecords, SkipsOtherLinesAndNamesTheBadOne) {
   }
 }
 
-// Large files are read on several threads: the segments, the count of
-// other lines and the first bad line's number must not depend on that.
-TEST(ParseLineRecords, LargeFileReadsAsASmallOneDoes) {
+// About `size` bytes of records, every seventh line another kind.
+std::string numbered_records(size_t size, size_t& records, size_t& others) {
   std::string bytes;
-  size_t records = 0, others = 0;
-  for (int i = 0; bytes.size() < (9u << 20); ++i) {
+  records = others = 0;
+  for (int i = 0; bytes.size() < size; ++i) {
     if (i % 7 == 3) {
       bytes += "hq comment\r\n";
       ++others;
@@ -69,6 +73,29 @@ TEST(ParseLineRecords, LargeFileReadsAsASmallOneDoes) {
       ++records;
     }
   }
+  return bytes;
+}
+
+// `bytes` with line `bad` (1-based) and the last line made bad records.
+std::string with_bad_lines(std::string_view bytes, size_t bad) {
+  size_t lines = 0;
+  for (std::string_view rest = bytes; !rest.empty(); next_line(rest)) ++lines;
+  std::string broken;
+  size_t number = 0;
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const std::string_view line = next_line(rest);
+    broken += ++number == bad || number == lines ? std::string(" 1 2 x 4")
+                                                 : std::string(line);
+    broken += "\r\n";
+  }
+  return broken;
+}
+
+// Large files are read on several threads: the segments, the count of
+// other lines and the first bad line's number must not depend on that.
+TEST(ParseLineRecords, LargeFileReadsAsASmallOneDoes) {
+  size_t records = 0, others = 0;
+  const std::string bytes = numbered_records(9u << 20, records, others);
   const Records parsed = parse_line_records(bytes);
   ASSERT_EQ(parsed.segments.size(), records);
   EXPECT_EQ(parsed.other_lines, others);
@@ -82,22 +109,71 @@ TEST(ParseLineRecords, LargeFileReadsAsASmallOneDoes) {
   // Bad lines in several slices: the first one is named.
   const size_t lines = records + others;
   for (size_t bad : {lines / 2, lines - 1, size_t{5}}) {
-    std::string broken;
-    size_t number = 0;
-    for (std::string_view rest = bytes; !rest.empty();) {
-      const std::string_view line = next_line(rest);
-      broken += ++number == bad || number == lines ? std::string(" 1 2 x 4")
-                                                   : std::string(line);
-      broken += "\r\n";
-    }
     try {
-      parse_line_records(broken);
+      parse_line_records(with_bad_lines(bytes, bad));
       FAIL() << bad;
     } catch (const std::runtime_error& e) {
       EXPECT_THAT(e.what(),
                   testing::StartsWith("line " + std::to_string(bad) + " "));
     }
   }
+}
+
+// The reader gives what parse_line_records gives, whichever threads ask
+// for which records in whatever order, and reads every slice once.
+TEST(RecordReader, ThreadsAskingInAnyOrderGetTheSameSegments) {
+  size_t records = 0, others = 0;
+  const std::string bytes = numbered_records(3u << 20, records, others);
+  const Records parsed = parse_line_records(bytes);
+  RecordReader reader(bytes);
+  ASSERT_EQ(reader.count(), records);
+  std::atomic<int> early{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      // Strides of different lengths, one thread from the end.
+      const uint64_t step = 997 * static_cast<uint64_t>(t + 1);
+      for (uint64_t k = 0; k <= records; k += step) {
+        const uint64_t count = t == 3 ? records - k : k;
+        reader.read_up_to(count);
+        // There on return, not only in the end.
+        if (count > 0 &&
+            !(reader.segments()[count - 1] == parsed.segments[count - 1]))
+          ++early;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(early, 0);
+  reader.finish();
+  for (size_t k = 0; k < records; ++k)
+    ASSERT_EQ(reader.segments()[k], parsed.segments[k]) << k;
+}
+
+// Segments before a bad record's slice can be had; asking past it, or for
+// the rest, names the first bad record of the file, as often as asked.
+TEST(RecordReader, NamesTheFirstBadRecord) {
+  size_t records = 0, others = 0;
+  const std::string bytes = numbered_records(1u << 20, records, others);
+  const size_t bad = (records + others) / 2;
+  const std::string broken = with_bad_lines(bytes, bad);
+  const auto names_it = [&](const std::function<void()>& read) {
+    try {
+      read();
+      ADD_FAILURE() << "no bad record found";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(),
+                  testing::StartsWith("line " + std::to_string(bad) + " "));
+    }
+  };
+  RecordReader reader(broken);
+  reader.read_up_to(1000);
+  EXPECT_EQ(reader.segments()[999].ax, 1166.0);
+  names_it([&] { reader.read_up_to(reader.count()); });
+  names_it([&] { reader.finish(); });
+  RecordReader finished(broken);
+  names_it([&] { finished.finish(); });
+  EXPECT_EQ(RecordReader(" 1 2 3 4").count(), 1u);
+  EXPECT_EQ(RecordReader("hq\r\n").count(), 0u);
 }
 
 TEST(ParseLineRecord, RejectsMalformed) {
