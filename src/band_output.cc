@@ -110,19 +110,21 @@ void write_pairs(const BandJob& job, uint64_t from, uint64_t to,
 template <typename SegmentAt>
 double mean_pair_size(const BandJob& job, size_t samples,
                       const SegmentAt& segment_at) {
-  // Room for every pair without a flush, and no more: the estimate is made
-  // before the run's own buffers are taken.
-  const size_t block = (samples + 1) * kRecordPairCapacity;
-  OutputBuffer buffer = needed_buffer(block + kRecordPairCapacity);
+  // A small buffer, counted as it fills: the estimate is made before the
+  // run's own buffers are taken, and stays clear of a mapping of its own.
+  constexpr size_t kSampleBlock = 16 << 10;
+  OutputBuffer buffer = needed_buffer(kSampleBlock + kRecordPairCapacity);
+  uint64_t bytes = 0;
   BlockWriter writer(
-      buffer, [](std::string_view) {}, block);
+      buffer, [&](std::string_view block) { bytes += block.size(); },
+      kSampleBlock);
   for (size_t i = 0; i < samples; ++i) {
     const int32_t band = static_cast<int32_t>(i % job.plan.band_count);
     write_record_bands(job, segment_at(i), band, band + 1, writer);
   }
-  return samples
-             ? static_cast<double>(buffer.size()) / static_cast<double>(samples)
-             : static_cast<double>(kRecordPairCapacity);
+  writer.flush();
+  return samples ? static_cast<double>(bytes) / static_cast<double>(samples)
+                 : static_cast<double>(kRecordPairCapacity);
 }
 
 constexpr size_t kSizeSamples = 64;
