@@ -133,9 +133,8 @@ constexpr size_t kSizeSamples = 64;
 // first records (record sizes vary from segment to segment; the first ones
 // are read before the others).
 double pair_size(const BandJob& job) {
-  constexpr uint64_t kSampledRecords = 1024;
   const SegmentSource& source = job.source;
-  const uint64_t window = std::min(source.count, kSampledRecords);
+  const uint64_t window = std::min(source.count, kSizeSampleRecords);
   if (source.ready) source.ready(window);
   const size_t samples =
       static_cast<size_t>(std::min<uint64_t>(kSizeSamples, window));

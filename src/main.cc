@@ -152,7 +152,7 @@ void write_while_reading(const ExchangeFile& file, const Plan& plan) {
   RecordReader reader(file.bytes);
   check_has_records(reader.count(), file.bytes, quoted_text(kExchangeFileName));
   // The expectation is judged from the first records, read here.
-  const uint64_t known = std::min<uint64_t>(reader.count(), 1024);
+  const uint64_t known = std::min(reader.count(), kSizeSampleRecords);
   reader.read_up_to(known);
   const NewFileSize size{
       least_output_size(reader.count(), plan),
