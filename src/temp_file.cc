@@ -64,13 +64,13 @@ bool is_temp_file_name(const std::string& name,
 }
 
 uint64_t reservation_end(uint64_t reserved, uint64_t end, uint64_t expected) {
-  // A first write that reserved 8 MiB for a small file had it give most
-  // back: 10 records took 1.12 to 1.21 times dd so, 1.04 reserving exactly.
   constexpr uint64_t kReserveStep = 8 << 20;
   if (end <= reserved) return reserved;
-  const uint64_t margin = expected / 32;
-  if (reserved == 0) return std::max(end, expected - margin);
-  if (end <= expected + std::min(margin, UINT64_MAX - expected)) return end;
+  // Without an expectation the first write reserves only itself: 8 MiB for
+  // a small file took 10 records from 1.04 times dd to 1.12 to 1.21.
+  if (reserved == 0)
+    return std::max(end,
+                    expected + std::min(expected / 32, UINT64_MAX - expected));
   return std::max(end,
                   reserved + std::min(kReserveStep, UINT64_MAX - reserved));
 }
@@ -272,7 +272,7 @@ void TempFile::finish(const FileStamp* old, uint32_t default_mode) {
     throw RunError(new_version_of(shown_) + " holds " +
                    size_words(written.size) + " of the " + size_words(size_) +
                    " written to it");
-  if (reserved_ > size_ && !release_reserve(fd_, size_, error))
+  if (reserved_ > size_ + kKeptReserve && !release_reserve(fd_, size_, error))
     throw RunError("cannot write " + new_version_of(shown_) + ": " +
                    reason(error));
   const int copy = duplicate(fd_, error);

@@ -9,8 +9,8 @@
 //    sweep of another run never takes it; a file it made and could not
 //    lock is removed again;
 //  - write_at: every byte or an exception, from several threads at once if
-//    need be, disk space reserved as reservation_end says (what is not
-//    used is given back at finish);
+//    need be, disk space reserved as reservation_end says (at finish,
+//    what is not used is given back when it is more than kKeptReserve);
 //  - finish: gives it the old file's owner and group (where the process
 //    may), mode and extended attributes, and checks that every byte is on
 //    the file and that no write error is left to surface at close; a file
@@ -79,13 +79,18 @@ class TempFile {
 
 // Where the reservation of a file reserved up to `reserved` should end for
 // a write that ends at `end`, the file expected to be about `expected`
-// bytes (0 when unknown). Giving back what is not used costs about as much
-// for 60 KB as for 6 MB (a 2.2 MB file took 120 us more), and a reservation
-// that only grows costs a few: so the first aims a little under the
-// expectation, those within a little over it reserve just what they need,
-// and beyond it (or with no expectation, after a first write reserved
-// exactly) the reservation grows in steps of 8 MiB.
+// bytes (0 when unknown). The first write reserves a little past the
+// expectation, so that a good one is covered by one call before any
+// thread writes: a reservation made while other threads write holds them
+// up (at 1,000 records, reserving just under the expectation and then the
+// tail was slower than 8 MiB steps given back at finish), and giving back
+// what is left over waits on the disk (about as long for 60 KB as for
+// 6 MB). Past it, or with no expectation after a first write reserved
+// exactly, the reservation grows in steps of 8 MiB.
 uint64_t reservation_end(uint64_t reserved, uint64_t end, uint64_t expected);
+// What finish leaves reserved past the end rather than wait for giving it
+// back: a little disk space, held until the file is next replaced.
+inline constexpr uint64_t kKeptReserve = 1 << 20;
 
 // How many characters a temporary file's name adds to its target's.
 size_t temp_name_suffix_length();

@@ -39,7 +39,7 @@ TEST(TempFileName, ARescuedCopyIsNeverSwept) {
             rescued_copy_name("jwc_temp.txt"));
 }
 
-TEST(ReservationEnd, AimsJustUnderTheExpectationAndGrowsExactlyPastIt) {
+TEST(ReservationEnd, ALittlePastTheExpectationFirstThenInSteps) {
   constexpr uint64_t kStep = 8 << 20, kMax = UINT64_MAX;
   struct Case {
     uint64_t reserved, end, expected, want;
@@ -48,12 +48,10 @@ TEST(ReservationEnd, AimsJustUnderTheExpectationAndGrowsExactlyPastIt) {
            Case{0, 100, 0, 100},                  // unknown: first exactly,
            Case{100, 101, 0, 100 + kStep},        // then in steps
            Case{kStep, 50, 0, kStep},             // already reserved
-           Case{0, 100, 3200, 3100},              // a little under
+           Case{0, 100, 3200, 3300},              // a little past
            Case{0, 5000, 3200, 5000},             // or the first write's end
-           Case{3100, 3150, 3200, 3150},          // exact up to a little over
-           Case{3150, 3300, 3200, 3300},          //
            Case{3300, 3301, 3200, 3300 + kStep},  // steps beyond
-           Case{0, 1, kMax, kMax - kMax / 32},    // no overflow
+           Case{0, 1, kMax, kMax},                // no overflow
            Case{kMax - 10, kMax - 5, 0, kMax},    //
        })
     EXPECT_EQ(reservation_end(c.reserved, c.end, c.expected), c.want)
@@ -110,31 +108,44 @@ class TempFileWrite : public testing::Test {
 };
 
 // Giving back a reservation at finish waits on the disk: with a good
-// expectation nothing is left over to give back.
-TEST_F(TempFileWrite, AnExactExpectationLeavesNothingToGiveBack) {
+// expectation the file is reserved once and finish gives nothing back,
+// keeping only a little; a large excess is given back.
+TEST_F(TempFileWrite, AGoodExpectationIsReservedOnceAndKept) {
   uint64_t unknown_excess = 0;
   {
     TempFile temp(target_, "\"jwc_temp.txt\"");
     write(temp);
     unknown_excess = allocation_of(temp_path()).excess();
   }
-  if (unknown_excess == 0)
+  if (unknown_excess < kKeptReserve)
     GTEST_SKIP() << "this file system reserves no space ahead";
   TempFile temp(target_, "\"jwc_temp.txt\"", bytes_.size());
-  write(temp);
-  EXPECT_EQ(allocation_of(temp_path()).excess(), 0u);
+  temp.write_at(0, std::string_view(bytes_).substr(0, 1));
+  const Allocation first = allocation_of(temp_path());
+  EXPECT_GE(first.allocated + first.block, bytes_.size()) << "one reservation";
+  EXPECT_LE(first.allocated, bytes_.size() + bytes_.size() / 32 + first.block);
+  temp.write_at(1, std::string_view(bytes_).substr(1));
+  temp.finish(nullptr, 0600);
+  EXPECT_EQ(allocation_of(temp_path()).allocated, first.allocated)
+      << "nothing given back";
 }
 
-TEST_F(TempFileWrite, AnyExpectationGivesEveryByteAndKeepsNoReserve) {
-  for (const uint64_t expected :
-       {uint64_t{0}, uint64_t{1}, bytes_.size() / 4, bytes_.size() - 1,
-        bytes_.size(), bytes_.size() * 4}) {
-    TempFile temp(target_, "\"jwc_temp.txt\"", expected);
+TEST_F(TempFileWrite, AnyExpectationGivesEveryByteAndLittleReserve) {
+  const uint64_t size = bytes_.size();
+  struct Case {
+    uint64_t expected, most_kept;
+  };
+  // Past the expectation, writes reserve 8 MiB steps, given back.
+  for (const Case& c :
+       {Case{0, 0}, Case{1, 0}, Case{size / 4, 0}, Case{size - 1, size / 32},
+        Case{size, size / 32}, Case{size * 16, 0}}) {
+    TempFile temp(target_, "\"jwc_temp.txt\"", c.expected);
     write(temp);
     temp.finish(nullptr, 0600);
-    EXPECT_EQ(allocation_of(temp_path()).excess(), 0u) << expected;
+    const Allocation after = allocation_of(temp_path());
+    EXPECT_LE(after.excess(), c.most_kept + after.block) << c.expected;
     temp.commit();
-    EXPECT_EQ(target_bytes(), bytes_) << expected;
+    EXPECT_EQ(target_bytes(), bytes_) << c.expected;
   }
 }
 
