@@ -29,7 +29,7 @@ struct SegmentSource {
 // Output sizes are judged from the first this many records: they are read
 // first, and the writers need not wait for the rest (64 segments spread
 // over them judged 1k to 100k records within 1.5 %).
-inline constexpr uint64_t kSizeSampleRecords = 512;
+inline constexpr uint64_t kSizeSampleRecords = 256;
 
 // Writes the bands of every segment to `sink`. Returns the bytes written.
 uint64_t write_bands(const SegmentSource& source, const Plan& plan,

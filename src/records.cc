@@ -22,9 +22,11 @@ constexpr size_t kParallelInput = 128 << 10;
 // them than write help (100k records: 4.6 ms on 4, about half on 8).
 constexpr int kReaders = 8;
 
-// Slices a reader hands out: small enough that the first bands wait for
-// little, large enough that the waits stay few.
-constexpr size_t kReaderSlice = 16 << 10;
+// Slices a reader hands out: a sixty-fourth of the file, within these
+// bounds, small enough that the first bands wait for little, large enough
+// that the waits stay few.
+constexpr size_t kSmallestSlice = 4 << 10;
+constexpr size_t kLargestSlice = 16 << 10;
 
 }  // namespace
 
@@ -263,8 +265,10 @@ Records parse_line_records(std::string_view jwg_dat) {
 
 RecordReader::RecordReader(std::string_view jwg_dat) {
   jwg_dat = without_byte_order_mark(jwg_dat);
-  slices_ = split_at_lines(jwg_dat, static_cast<int>(std::max<size_t>(
-                                        1, jwg_dat.size() / kReaderSlice)));
+  const size_t slice =
+      std::clamp(jwg_dat.size() / 64, kSmallestSlice, kLargestSlice);
+  slices_ = split_at_lines(
+      jwg_dat, static_cast<int>(std::max<size_t>(1, jwg_dat.size() / slice)));
   uint64_t other_lines = 0;
   count_ = count_slices(slices_, other_lines);
   // Room only: the segments are made as they are read, by the threads
