@@ -33,8 +33,10 @@ constexpr size_t kRecordPairCapacity =
 // Below this much output, threads cost more than they save: at 600 KB
 // (1k records, n5) they took as long as one, at 2.4 MB (n20) 0.85 of it.
 constexpr double kParallelOutput = 1 << 20;
-// Chunks are a sixteenth of the output, within these bounds; the first two
-// hold at most this many records.
+// Chunks are a forty-eighth of the output, within these bounds, so that
+// the threads end together (10k records, 22 MB: 0.91 of the time a
+// sixteenth took); the first two hold at most this many records.
+constexpr double kChunksPerOutput = 48;
 constexpr double kSmallestChunk = 128 << 10;
 constexpr double kLargestChunk = kBlockSize;
 constexpr double kFirstChunkRecords[] = {32, 256};
@@ -199,9 +201,10 @@ uint64_t write_bands(const SegmentSource& source, const Plan& plan,
     writer.flush();
     return written;
   }
-  Dealer dealer{job, size,
-                std::clamp(output / 16, kSmallestChunk, kLargestChunk), 0,
-                pairs};
+  Dealer dealer{
+      job, size,
+      std::clamp(output / kChunksPerOutput, kSmallestChunk, kLargestChunk), 0,
+      pairs};
   return write_chunks(workers, kRecordPairCapacity, std::ref(dealer), sink);
 }
 
