@@ -33,6 +33,7 @@ constexpr size_t kRecordPairCapacity =
 // Below this much output, threads cost more than they save: at 600 KB
 // (1k records, n5) they took as long as one, at 2.4 MB (n20) 0.85 of it.
 constexpr double kParallelOutput = 1 << 20;
+constexpr size_t kSmallBlock = 64 << 10;
 // Chunks are a forty-eighth of the output, within these bounds, so that
 // the threads end together (10k records, 22 MB: 0.91 of the time a
 // sixteenth took); the first two hold at most this many records.
@@ -145,6 +146,12 @@ double pair_size(const BandJob& job) {
   });
 }
 
+// An output that cannot reach the parallel size, however long its records,
+// is written at once, in one block.
+bool written_at_once(uint64_t pairs) {
+  return static_cast<double>(pairs) * kRecordPairCapacity < kParallelOutput;
+}
+
 // Hands out the chunks in order, each a range of record pairs.
 struct Dealer {
   const BandJob& job;
@@ -186,17 +193,18 @@ uint64_t write_bands(const SegmentSource& source, const Plan& plan,
   BandJob job{plan, source, {}, {0}};
   cache_colors(job);
   const uint64_t pairs = source.count * static_cast<uint64_t>(plan.band_count);
-  // An output that cannot reach the parallel size, however long its
-  // records, is written at once: no threads to count, no records sampled.
-  const bool small =
-      static_cast<double>(pairs) * kRecordPairCapacity < kParallelOutput;
+  // No threads to count and no records to sample.
+  const bool small = written_at_once(pairs);
   const int workers = small ? 1 : worker_thread_count();
   const double size = workers < 2 ? 0 : pair_size(job);
   const double output = size * static_cast<double>(pairs);
   if (output < kParallelOutput) {
-    OutputBuffer buffer = needed_buffer(block_buffer_size(kRecordPairCapacity));
+    // A small output's buffer is taken from the heap rather than mapped
+    // for the run: its records fit one such block but where they are odd.
+    const size_t block = small ? kSmallBlock : kBlockSize;
+    OutputBuffer buffer = needed_buffer(block + kRecordPairCapacity);
     uint64_t written = 0;
-    BlockWriter writer(buffer, in_order(sink, written));
+    BlockWriter writer(buffer, in_order(sink, written), block);
     write_pairs(job, 0, pairs, writer);
     writer.flush();
     return written;
@@ -210,7 +218,10 @@ uint64_t write_bands(const SegmentSource& source, const Plan& plan,
 
 uint64_t expected_output_size(const Segment* sample, size_t sample_count,
                               uint64_t records, const Plan& plan) {
-  if (sample_count == 0) return 0;
+  // One block's one write reserves exactly what it writes.
+  if (sample_count == 0 ||
+      written_at_once(records * static_cast<uint64_t>(plan.band_count)))
+    return 0;
   const SegmentSource none;
   BandJob job{plan, none, {}, {0}};
   cache_colors(job);

@@ -42,6 +42,7 @@ inline uint64_t write_bands(const std::vector<Segment>& segments,
 // About how many bytes write_bands writes for `records` line records, judged
 // from the record pairs of `sample`, segments spread over them (band i of
 // the ith segment, band numbers wrapping): what the reservation of the new
-// file aims at. 0, unknown, without a sample.
+// file aims at. 0, unknown, without a sample, and for an output of one
+// block, which is reserved exactly by its one write.
 uint64_t expected_output_size(const Segment* sample, size_t sample_count,
                               uint64_t records, const Plan& plan);

@@ -200,12 +200,15 @@ TEST(ExpectedOutputSize, IsNearTheBytesWritten) {
 }
 
 TEST(ExpectedOutputSize, SampleOfEverySegmentAtOneBandIsExact) {
-  const std::vector<Segment> segments = varied_segments(50);
+  // Enough records that the output could pass a block.
+  const std::vector<Segment> segments = varied_segments(500);
   const Plan plan = plan_of(0, 0xFFFFFF, 1, 10);
   EXPECT_EQ(expected_output_size(segments.data(), segments.size(),
                                  segments.size(), plan),
             written_of(segments, plan).size());
   EXPECT_EQ(expected_output_size(nullptr, 0, 1000, plan), 0u);
+  // One block is written at once, and its write reserves it exactly.
+  EXPECT_EQ(expected_output_size(segments.data(), 50, 50, plan), 0u);
 }
 
 }  // namespace
