@@ -17,7 +17,9 @@
 #            process start, no read, no rename.
 # It prints the medians, gradbands' ratio to each floor, output MB/s, CPU
 # seconds and the peak memory. Then it times a 10-record run in a directory
-# that holds 10,000 other files against the same run in an empty one.
+# that holds 10,000 other files against the same run in an empty one, and
+# a 10-record run against the safe-replace floor with bench/alternate.c,
+# whose timing of runs this short is finer than the shell's.
 #
 # GRADBANDS names the executable (default build/release/gradbands);
 # GRADBANDS_BASE an older build to time in the same runs (its bytes must be
@@ -49,6 +51,18 @@ fi
 floor="$(realpath "$floor")"
 work="$(mktemp -d -p "${BENCH_DIR:-/tmp}" gradbands_bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+# Every program timed is copied in first, so that all are read from files
+# written alike: the same executable started up to 0.2 ms sooner from a
+# copy made with cp than from the file the linker wrote.
+mkdir "$work/bin"
+cp "$exe" "$work/bin/gradbands"
+exe="$work/bin/gradbands"
+if [ -n "$base" ]; then
+  cp "$base" "$work/bin/base"
+  base="$work/bin/base"
+fi
+cp "$floor" "$work/bin/safe_replace_floor"
+floor="$work/bin/safe_replace_floor"
 read -r -a configs <<<"${BENCH_CONFIGS:-defaults: n200:n200}"
 generator=gen_exchange.py
 [ "${BENCH_INPUT:-}" != outlines ] || generator=gen_outlines.py
@@ -156,6 +170,32 @@ e=$(echo "${empty[*]}" | median)
 c=$(echo "${crowded[*]}" | median)
 printf '\n10 records beside 10,000 other files: %.2f ms, %.2f ms in a folder of its own: %.2f times\n' \
   "$(ratio "$c" 0.001)" "$(ratio "$e" 0.001)" "$(ratio "$c" "$e")"
+
+# ---- A 10-record run against the safe-replace floor, finely timed ----
+# A shell's own timing of runs this short varies by more than they differ:
+# bench/alternate.c starts each run itself, with nothing else in between,
+# for BENCH_FINE_RUNS runs of each (default 2000; 0: none).
+fine_runs="${BENCH_FINE_RUNS:-2000}"
+if [ "$fine_runs" -gt 0 ]; then
+  alternate="${ALTERNATE:-$here/build/bench/bench/alternate}"
+  if [ ! -x "$alternate" ]; then
+    (cd "$here" && cmake --preset bench >/dev/null &&
+      cmake --build --preset bench --target alternate >/dev/null)
+  fi
+  alternate="$(realpath "$alternate")"
+  fine="$work/fine"
+  mkdir -p "$fine"
+  cd "$fine"
+  python3 "$here/bench/gen_exchange.py" 10 input.txt
+  cp input.txt jwc_temp.txt
+  "$exe"
+  mv jwc_temp.txt out.txt
+  printf '
+10 records, %d alternating runs of each, timed by bench/alternate.c:
+' "$fine_runs"
+  "$alternate" input.txt "$fine_runs" -- "$exe" -- "$floor" out.txt jwc_temp.txt \
+    ${base:+-- "$base"}
+fi
 
 # ---- The preview against the run it previews ----
 # On one input of BENCH_PREVIEW_RECORDS records (default 100,000), the
