@@ -116,19 +116,19 @@ bool bands_are_finite(const Plan& plan, const Segment& segment) {
          is_finite(plan_band(plan, segment, plan.band_count - 1));
 }
 
-void check_bands_finite(std::string_view lines,
-                        const std::vector<Segment>& segments,
-                        const Plan& plan) {
+void check_bands_finite(std::string_view lines, const Segment* segments,
+                        size_t count, const Plan& plan) {
   // A hanging band is its segment moved by at most |h| < 2^31, which
   // rounds back to a finite number: no need to look (2 % of a run).
   if (!plan.perpendicular) return;
-  const auto bad = std::find_if_not(
-      segments.begin(), segments.end(),
+  const Segment* const end = segments + count;
+  const Segment* const bad = std::find_if_not(
+      segments, end,
       [&](const Segment& segment) { return bands_are_finite(plan, segment); });
-  if (bad == segments.end()) return;
+  if (bad == end) return;
   // Only on failure: find the record's line again for the message.
   const RecordLine record =
-      find_record_line(lines, static_cast<uint64_t>(bad - segments.begin()));
+      find_record_line(lines, static_cast<uint64_t>(bad - segments));
   throw RunError("line " + std::to_string(record.number) +
                  " gives bands whose corners are beyond the numbers a "
                  "drawing can hold (its end points are too far apart): " +

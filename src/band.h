@@ -63,8 +63,13 @@ bool bands_are_finite(const Plan& plan, const Segment& segment);
 // Throws RunError naming the first line record of `lines` (the file's
 // bytes without their byte order mark) whose bands would not be finite;
 // `segments` are those records, in order.
-void check_bands_finite(std::string_view lines,
-                        const std::vector<Segment>& segments, const Plan& plan);
+void check_bands_finite(std::string_view lines, const Segment* segments,
+                        size_t count, const Plan& plan);
+inline void check_bands_finite(std::string_view lines,
+                               const std::vector<Segment>& segments,
+                               const Plan& plan) {
+  check_bands_finite(lines, segments.data(), segments.size(), plan);
+}
 
 // One segment's band texts as its bands are written in order: the x texts,
 // the same for every band, and the previous band's bottom y texts, which

@@ -65,8 +65,13 @@ void write_record_bands(const BandJob& job, const Segment& segment,
   const Plan& plan = job.plan;
   const int32_t cached = static_cast<int32_t>(job.color_starts.size() - 1);
   // Bands across format every number: only hanging bands need the texts.
+  // Theirs can overflow where the end points are far apart, which the
+  // file must never hold (the run names the record).
   BandTexts texts;
-  if (!plan.perpendicular) texts = start_band_texts(segment);
+  if (!plan.perpendicular)
+    texts = start_band_texts(segment);
+  else if (!bands_are_finite(plan, segment))
+    throw RunError(kBandsNotFinite);
   for (int32_t j = first; j < last; ++j) {
     char* out = writer.cursor();
     if (j < cached) {

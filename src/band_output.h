@@ -31,6 +31,12 @@ struct SegmentSource {
 // over them judged 1k to 100k records within 1.5 %).
 inline constexpr uint64_t kSizeSampleRecords = 256;
 
+// What write_bands throws for a segment whose bands across would not be
+// finite (check_bands_finite names its record).
+inline constexpr const char* kBandsNotFinite =
+    "a line record gives bands whose corners are beyond the numbers a "
+    "drawing can hold";
+
 // Writes the bands of every segment to `sink`. Returns the bytes written.
 uint64_t write_bands(const SegmentSource& source, const Plan& plan,
                      const PositionedSink& sink);

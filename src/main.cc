@@ -143,11 +143,13 @@ bool run_preview(const Options& options, const std::vector<std::string>& notes,
   return shown;
 }
 
-// Hanging bands need no look at every segment before the first is written
-// (they are always finite), so their records are read while the bands are
-// written, on the same threads. A bad record is still the message and
-// leaves the file unchanged: nothing is committed before every record is
-// read, and whatever else failed, the records left are read for it.
+// Bands that need no look at every segment before the first is written
+// (all but the shapes') have their records read while they are written,
+// on the same threads. A bad record is still the message and leaves the
+// file unchanged: nothing is committed before every record is read and
+// every band checked, and whatever else failed, the records left are
+// read for a bad one, then checked for bands that are not finite, which
+// come next.
 void write_while_reading(const ExchangeFile& file, const Plan& plan) {
   RecordReader reader(file.bytes);
   check_has_records(reader.count(), file.bytes, quoted_text(kExchangeFileName));
@@ -174,6 +176,8 @@ void write_while_reading(const ExchangeFile& file, const Plan& plan) {
     std::optional<RunError> bad;
     try {
       reader.finish();
+      check_bands_finite(without_byte_order_mark(file.bytes), reader.segments(),
+                         reader.count(), plan);
     } catch (const RunError& error) {
       bad = error;
     }
@@ -221,11 +225,11 @@ Outcome run(const std::vector<std::string>& args) {
     }
 
     // Every record is read and checked before anything is committed (for
-    // the preview and bands that need every segment, before anything is
-    // written): a bad one is the message, whatever else would fail, and the
-    // file is left unchanged.
+    // the preview and the shapes, which need every segment, before anything
+    // is written): a bad one is the message, whatever else would fail, and
+    // the file is left unchanged.
     const ExchangeFile file = read_exchange_file(kExchangeFileName);
-    if (!options.preview && !shape_mode(plan) && !plan.perpendicular) {
+    if (!options.preview && !shape_mode(plan)) {
       write_while_reading(file, plan);
       return {};
     }

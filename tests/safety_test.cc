@@ -573,6 +573,23 @@ TEST(Faults, ABadRecordIsTheCauseWhateverElseFails) {
                    "line 57145 is not a valid line record");
 }
 
+// Bands across end points too far apart are found while the bands are
+// written on threads: the record is named as in a small file, a malformed
+// record anywhere still comes first, and nothing is left behind.
+TEST(Faults, BandsNotFiniteAreNamedWhereverTheyAre) {
+  const std::string far = " -1e308 0 1e308 1\r\n";
+  const std::string early = records(30) + far + records(40000).substr(4);
+  const std::string late = records(40000) + far + records(30).substr(4);
+  const std::vector<std::string> across{"n2", "--perpendicular"};
+  expect_unchanged(run_host(early, across), 1, early,
+                   "line 32 gives bands whose corners are beyond");
+  expect_unchanged(run_host(late, across), 1, late,
+                   "line 40002 gives bands whose corners are beyond");
+  const std::string malformed = early + " 1 2 x 4\r\n";
+  expect_unchanged(run_host(malformed, across), 1, malformed,
+                   "line 40033 is not a valid line record");
+}
+
 TEST(Faults, AFailedStatusDoesNotSkipTheReadOnlyCheck) {
   SKIP_ON_WINDOWS_BUILD("strace traces Linux processes");
   HostOptions options;
