@@ -93,13 +93,6 @@ uint64_t expected_size(const Segment* segments, uint64_t known,
   return expected_output_size(sample.data(), sample.size(), records, plan);
 }
 
-// 0 (unknown) for the shape modes.
-uint64_t expected_size(const Records& records, const Plan& plan) {
-  if (shape_mode(plan)) return 0;
-  const std::vector<Segment>& segments = records.segments;
-  return expected_size(segments.data(), segments.size(), segments.size(), plan);
-}
-
 // Writes the picture and says what the run would do, then makes the run's
 // own checks, so that a dry run fails where the run would. True when a
 // viewer was started on the picture.
@@ -153,16 +146,17 @@ bool run_preview(const Options& options, const std::vector<std::string>& notes,
 void write_while_reading(const ExchangeFile& file, const Plan& plan) {
   RecordReader reader(file.bytes);
   check_has_records(reader.count(), file.bytes, quoted_text(kExchangeFileName));
-  // The expectation is judged from the first records, read here.
-  const uint64_t known = std::min(reader.count(), kSizeSampleRecords);
-  reader.read_up_to(known);
-  const NewFileSize size{
-      least_output_size(reader.count(), plan),
-      expected_size(reader.segments(), known, reader.count(), plan)};
   ReplaceChecks checks;
   checks.read = &file.stamp;
   checks.read_bytes = file.bytes;
   try {
+    // The expectation is judged from the first records, read here (a bad
+    // one among them is caught below like any other).
+    const uint64_t known = std::min(reader.count(), kSizeSampleRecords);
+    reader.read_up_to(known);
+    const NewFileSize size{
+        least_output_size(reader.count(), plan),
+        expected_size(reader.segments(), known, reader.count(), plan)};
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName), size,
         [&](const PositionedSink& sink) {
@@ -248,7 +242,8 @@ Outcome run(const std::vector<std::string>& args) {
     checks.read_bytes = file.bytes;
     replace_file(
         kExchangeFileName, quoted_text(kExchangeFileName),
-        {least_size(records, plan), expected_size(records, plan)},
+        // The shapes write more or fewer records than there are segments.
+        {least_size(records, plan), 0},
         [&](const PositionedSink& sink) {
           if (shape_mode(plan)) {
             write_shape_bands(without_byte_order_mark(file.bytes),

@@ -578,16 +578,22 @@ TEST(Faults, ABadRecordIsTheCauseWhateverElseFails) {
 // record anywhere still comes first, and nothing is left behind.
 TEST(Faults, BandsNotFiniteAreNamedWhereverTheyAre) {
   const std::string far = " -1e308 0 1e308 1\r\n";
+  // The first record is among those the output's size is judged from.
+  const std::string first = records(0) + far + records(40000).substr(4);
   const std::string early = records(30) + far + records(40000).substr(4);
   const std::string late = records(40000) + far + records(30).substr(4);
   const std::vector<std::string> across{"n2", "--perpendicular"};
+  expect_unchanged(run_host(first, across), 1, first,
+                   "line 2 gives bands whose corners are beyond");
   expect_unchanged(run_host(early, across), 1, early,
                    "line 32 gives bands whose corners are beyond");
   expect_unchanged(run_host(late, across), 1, late,
                    "line 40002 gives bands whose corners are beyond");
-  const std::string malformed = early + " 1 2 x 4\r\n";
-  expect_unchanged(run_host(malformed, across), 1, malformed,
-                   "line 40033 is not a valid line record");
+  for (const std::string& bands_first : {first, early}) {
+    const std::string malformed = bands_first + " 1 2 x 4\r\n";
+    expect_unchanged(run_host(malformed, across), 1, malformed,
+                     "is not a valid line record (field 3");
+  }
 }
 
 TEST(Faults, AFailedStatusDoesNotSkipTheReadOnlyCheck) {
