@@ -1,9 +1,10 @@
 // The exchange file's lines: splitting its bytes into lines, reading a line
 // record into a segment, and checking them all: the first bad one, by its
-// line number, is the message. The run and the preview both start from
-// these segments, read once before anything is written. Large files are
-// read on several threads; the result and the first bad line's number are
-// the same as on one.
+// line number, is the message. The run, the shapes and the preview all
+// start from these segments, read once: the preview and the shapes before
+// anything is written, the bands while they are written (RecordReader).
+// Large files are read on several threads; the result and the first bad
+// line's number are the same as on one.
 #pragma once
 
 #include <condition_variable>
